@@ -1,0 +1,23 @@
+// The headless command-line tool over the core: loads a log exactly as the window's "Open" does
+// and prints what the window would show.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace orvex::cli {
+
+// Exit statuses.
+inline constexpr int kOk = 0;
+inline constexpr int kUsage = 1;
+inline constexpr int kNotLoadable = 2;
+inline constexpr int kScanStopped = 3;
+inline constexpr int kNotWritable = 4;
+
+// Runs one command line (without the program name); returns the exit status.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+std::string usage();
+
+}  // namespace orvex::cli

@@ -1,0 +1,136 @@
+// What each orvex-decode command prints.
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "decode/catalogue.h"
+#include "decode/parameter_scan.h"
+#include "decode/session.h"
+#include "export/csv_export.h"
+#include "ingest/display_text.h"
+
+namespace orvex::cli {
+namespace {
+
+void printLines(const std::vector<std::string>& lines, std::ostream& out) {
+    for (const std::string& line : lines) out << displayText(line) << '\n';
+}
+
+}  // namespace
+
+int printFrames(const Session& session, std::ostream& out) {
+    for (std::size_t i = 1; i <= session.frames.count(); ++i) {
+        out << displayText(session.frames.line(i)) << '\n';
+    }
+    return kOk;
+}
+
+int printTimeFrames(const Session& session, std::ostream& out) {
+    printLines(session.controls.List5, out);
+    return kOk;
+}
+
+int printSeries(Session& session, const std::string& index, std::ostream& out, std::ostream& err) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), value);
+    if (ec != std::errc{} || end != index.data() + index.size() || value < kFirstIndex ||
+        value > kLastIndex) {
+        err << "orvex-decode: INDEX must be a whole number from 1 to 363\n";
+        return kUsage;
+    }
+    try {
+        selectParameter(session, value);
+    } catch (const ScanError& e) {
+        printLines(session.controls.List1, out);
+        err << "orvex-decode: the scan of parameter " << value << " stopped at frame "
+            << e.frame() << ": " << displayText(e.what()) << '\n';
+        return kScanStopped;
+    }
+    printLines(session.controls.List1, out);
+    return kOk;
+}
+
+int printCurrent(const Session& session, std::ostream& out) {
+    for (const ParameterEntry& entry : parameterCatalogue()) {
+        out << entry.index << '\t'
+            << displayText(session.controls.Text1[static_cast<std::size_t>(entry.index)]) << '\n';
+    }
+    return kOk;
+}
+
+int printBeacons(const Session& session, std::ostream& out) {
+    printLines(session.controls.List4, out);
+    return kOk;
+}
+
+std::string csvCell(const std::string& text, char separator) {
+    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+int printTable(const Session& session, char separator, std::ostream& out) {
+    const auto catalogue = parameterCatalogue();
+    out << "Time label" << separator << "PacketKind";
+    for (const ParameterEntry& e : catalogue) {
+        out << separator << csvCell(std::to_string(e.index) + " " + std::string(e.caption),
+                                    separator);
+    }
+    out << '\n';
+    for (std::size_t row = 1; row <= session.table.rowCount(); ++row) {
+        const PacketKind kind = session.table.kind(row);
+        if (kind == PacketKind::None) continue;
+        out << csvCell(displayText(session.rowTime(row)), separator) << separator
+            << static_cast<int>(kind);
+        for (const ParameterEntry& e : catalogue) {
+            out << separator
+                << csvCell(session.table.valueText(row, e.index, session.decimalSeparator),
+                           separator);
+        }
+        out << '\n';
+    }
+    return kOk;
+}
+
+int writeCsv(Session& session, const Options& options, std::ostream& out, std::ostream& err) {
+    std::vector<const CsvExportSet*> sets;
+    if (options.sets.empty()) {
+        for (const CsvExportSet& s : csvExportSets()) sets.push_back(&s);
+    } else {
+        std::string_view list = options.sets;
+        while (!list.empty()) {
+            const std::size_t comma = list.find(',');
+            const std::string_view key = list.substr(0, comma);
+            const CsvExportSet* set = findCsvExportSet(key);
+            if (set == nullptr) {
+                err << "orvex-decode: unknown export set \"" << key
+                    << "\" (use adcs2, eps2, eps3)\n";
+                return kUsage;
+            }
+            sets.push_back(set);
+            list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+        }
+    }
+    const char separator = options.semicolon ? ';' : ',';
+    for (const CsvExportSet& set : csvExportSets()) {  // always in the export order
+        if (std::find(sets.begin(), sets.end(), &set) == sets.end()) continue;
+        const CsvWriteResult result = writeCsvFile(session, separator, set);
+        if (!result.ok) {
+            err << "orvex-decode: " << displayText(result.status) << '\n';
+            return kNotWritable;
+        }
+        out << displayText(result.path) << '\n';
+    }
+    return kOk;
+}
+
+}  // namespace orvex::cli

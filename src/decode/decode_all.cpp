@@ -1,0 +1,155 @@
+// One pass over the frame store decodes every parameter of every frame; the per-index rules
+// (a scan stops at its first failing frame, the last value becomes the current value) are kept
+// per parameter, and the final state of the lists and chart is that of the last selections.
+#include "decode/decode_all.h"
+
+#include <array>
+#include <memory>
+
+#include "decode/chart_series.h"
+#include "decode/cube_shading.h"
+#include "decode/packet_decoder.h"
+#include "decode/parameter_scan.h"
+#include "decode/session.h"
+#include "ingest/clock_reference.h"
+
+namespace orvex {
+namespace {
+
+struct IndexOutcome {
+    Value last;
+    std::size_t lines = 0;
+    bool failed = false;
+};
+using Outcomes = std::array<IndexOutcome, kIndexSlots>;
+
+const PacketDecoder* decoderOfLine(std::string_view line) {
+    for (const PacketDecoder* d : packetDecoders()) {
+        if (hasPacket(line, d->packetType, d->packetSubtype)) return d;
+    }
+    return nullptr;
+}
+
+void decodeFrame(Session& session, std::size_t row, const PacketDecoder& decoder,
+                 Outcomes& outcomes) {
+    parseFrameBytes(session.frames.line(row), session.frameBytes);
+    Value* slots = nullptr;
+    for (std::size_t k = 0; k < decoder.indices.size(); ++k) {
+        IndexOutcome& outcome = outcomes[static_cast<std::size_t>(decoder.indices[k])];
+        if (outcome.failed) continue;
+        Value v;
+        try {
+            v = decoder.convert(decoder.indices[k], session.frameBytes);
+        } catch (const ScanError&) {
+            outcome.failed = true;  // this parameter's scan ends here; the others go on
+            continue;
+        }
+        if (slots == nullptr) slots = session.table.slots(row, decoder);
+        slots[k] = v;
+        outcome.last = v;
+        ++outcome.lines;
+    }
+}
+
+// Every frame decoded once; the progress bar advances through the parameter indices.
+void decodeEveryFrame(Session& session, Outcomes& outcomes) {
+    const std::size_t n = session.frames.count();
+    const int span = kLastIndex - kClockReferenceIndex;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (const PacketDecoder* d = decoderOfLine(session.frames.line(i))) {
+            decodeFrame(session, i, *d, outcomes);
+        }
+        session.controls.setProgress(kClockReferenceIndex +
+                                     static_cast<int>(static_cast<long long>(span) * i / n));
+    }
+}
+
+// The p-th series line the solar-array scan of index produced, rebuilt from the table.
+std::string solarSeriesLine(const Session& session, ParameterIndex index, int p) {
+    int seen = 0;
+    for (std::size_t i = 1; i <= session.frames.count(); ++i) {
+        if (session.table.kind(i) != PacketKind::EpsSolarArrays) continue;
+        if (++seen == p) {
+            return seriesLine(session.frames.timeLabel(i),
+                              session.table.valueText(i, index, session.decimalSeparator),
+                              findParameter(index)->unit);
+        }
+    }
+    return {};
+}
+
+// The scroll bar as the last completed solar-array scan left it.
+void finishScrollBar(Session& session, const Outcomes& outcomes) {
+    const PacketDecoder& solar = epsSolarArraysDecoder();
+    for (const ParameterIndex index : solar.indices) {
+        const IndexOutcome& o = outcomes[static_cast<std::size_t>(index)];
+        if (o.failed) continue;
+        ControlModel& c = session.controls;
+        const bool moved = c.HScroll1.setMaximum(static_cast<int>(o.lines));
+        c.Label8 = "#" + std::to_string(c.HScroll1.position) + "/" +
+                   std::to_string(c.HScroll1.maximum);
+        if (moved) {
+            // Drawn from the complete table rather than from a half-decoded one.
+            redrawCubeForLine(session, solarSeriesLine(session, index, c.HScroll1.position));
+        }
+        return;
+    }
+}
+
+// The chart shows the last index whose selection completed; 363's lists stay in the lists.
+void finishLastSelections(Session& session, const Outcomes& outcomes) {
+    const PacketDecoder& last = obcErrorCountersDecoder();
+    try {
+        parameterScan(session, kLastIndex, last);
+        refreshChart(session, kLastIndex);
+        return;
+    } catch (const ScanError&) {
+    }
+    for (ParameterIndex index = kLastIndex - 1; index > kClockReferenceIndex; --index) {
+        const PacketDecoder* d = decoderFor(index);
+        if (d == nullptr || outcomes[static_cast<std::size_t>(index)].failed) continue;
+        ControlModel& c = session.controls;
+        auto lines = std::move(c.List1);
+        auto values = std::move(c.List3);
+        parameterScan(session, index, *d);
+        refreshChart(session, index);
+        c.List1 = std::move(lines);
+        c.List3 = std::move(values);
+        c.Label3.clear();
+        return;
+    }
+}
+
+}  // namespace
+
+void decodeAll(Session& session) {
+    ControlModel& c = session.controls;
+    c.ProgressBar1.maximum = kLastIndex;
+    if (!session.logPath.empty()) {
+        c.HScroll1.visible = false;
+        c.Label8Visible = false;
+        c.setProgress(kBeaconIndex);
+        decodeBeaconText(session);
+        c.setProgress(kClockReferenceIndex);
+        try {
+            clockReferenceScan(session);
+        } catch (const ScanError&) {
+        }
+        auto outcomes = std::make_unique<Outcomes>();
+        decodeEveryFrame(session, *outcomes);
+        for (ParameterIndex index = kClockReferenceIndex + 1; index <= kLastIndex; ++index) {
+            const IndexOutcome& o = (*outcomes)[static_cast<std::size_t>(index)];
+            if (o.lines > 0) {
+                c.Text1[static_cast<std::size_t>(index)] =
+                    o.last.currentValueText(session.decimalSeparator);
+            }
+        }
+        finishScrollBar(session, *outcomes);
+        finishLastSelections(session, *outcomes);
+        c.HScroll1.visible = false;
+        c.Label8Visible = false;
+    }
+    c.setProgress(0);
+}
+
+}  // namespace orvex

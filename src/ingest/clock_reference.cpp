@@ -1,0 +1,135 @@
+// Clock-reference frames and the time-frame list.
+#include "ingest/clock_reference.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "decode/session.h"
+
+namespace orvex {
+namespace {
+
+// Frame bytes of the on-board date and time.
+constexpr int kCentury = 6;
+constexpr int kYearOfCentury = 7;
+constexpr int kMonth = 8;
+constexpr int kDay = 9;
+constexpr int kHour = 10;
+constexpr int kMinute = 11;
+constexpr int kSecond = 12;
+constexpr int kTimerCounter = 13;
+constexpr int kOscillatorStatus = 17;
+
+int bcdValue(const FrameBytes& bytes, int n) {
+    const int high = bytes.raw(n) >> 4;
+    const int low = bytes.raw(n) & 0x0F;
+    if (high > 9 || low > 9) {
+        throw ClockReferenceError("byte " + std::to_string(n) + " (" + hexByteText(bytes.raw(n)) +
+                                  ") is not a BCD number");
+    }
+    return high * 10 + low;
+}
+
+std::string_view receiveTimeText(std::string_view line) {
+    const auto start = static_cast<std::size_t>(kReceiveTimeColumn - 1);
+    if (start >= line.size()) return {};
+    return line.substr(start, kReceiveTimeWidth);
+}
+
+}  // namespace
+
+bool isReferenceLine(std::string_view rawLine) { return rawLine.starts_with(kReferenceLinePrefix); }
+
+std::optional<double> receiveTimeNumber(std::string_view line) {
+    std::string_view text = receiveTimeText(line);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    // Digits, a sign, a point and an exponent only: no "inf" or "nan".
+    if (text.find_first_not_of("0123456789.-+eE") != std::string_view::npos) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::general);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+DateValue receiveDate(std::string_view line) {
+    const std::optional<double> milliseconds = receiveTimeNumber(line);
+    return milliseconds ? unixSecondsToDate(*milliseconds / 1000) : kZeroDate;
+}
+
+std::int32_t clockOffsetOf(std::string_view line, const FrameBytes& bytes) {
+    const int year = 100 * bcdValue(bytes, kCentury) + bcdValue(bytes, kYearOfCentury);
+    const int month = bcdValue(bytes, kMonth);
+    const int day = bcdValue(bytes, kDay);
+    const int hour = bcdValue(bytes, kHour);
+    const int minute = bcdValue(bytes, kMinute);
+    const int second = bcdValue(bytes, kSecond);
+    if (!isValidCivil(year, month, day, hour, minute, second)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d is not a valid date", year,
+                      month, day, hour, minute, second);
+        throw ClockReferenceError(text);
+    }
+    const std::optional<double> milliseconds = receiveTimeNumber(line);
+    if (!milliseconds) {
+        throw ClockReferenceError("receive time \"" + std::string(receiveTimeText(line)) +
+                                  "\" is not a number");
+    }
+    const DateValue received = unixSecondsToDate(*milliseconds / 1000);
+    const std::int64_t offset =
+        civilToSeconds(year, month, day, hour, minute, second) - received.seconds;
+    if (offset < std::numeric_limits<std::int32_t>::min() ||
+        offset > std::numeric_limits<std::int32_t>::max()) {
+        throw ClockReferenceError("clock offset of " + std::to_string(offset) +
+                                  " s is out of range");
+    }
+    return static_cast<std::int32_t>(offset);
+}
+
+std::string timeFrameLine(std::string_view line, const FrameBytes& bytes) {
+    std::string stamp;
+    for (int n = kCentury; n <= kSecond; ++n) stamp += hexByteText(bytes.raw(n));
+    const std::int32_t counter = readUInt32LE(bytes, kTimerCounter);
+    std::string text(receiveTimeText(line));
+    text.append(" UTC:   ").append(stamp).append(" ").append(std::to_string(counter));
+    text.append(bytes.raw(kOscillatorStatus) == 1 ? " RUN" : " DOWN");
+    return text;
+}
+
+ReferenceCheck checkReferenceFrame(std::string_view line) {
+    const FrameBytes bytes = parseFrameBytes(line);
+    try {
+        const std::int32_t offset = clockOffsetOf(line, bytes);
+        timeFrameLine(line, bytes);
+        return {offset, {}};
+    } catch (const ScanError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+void clockReferenceScan(Session& session) {
+    ControlModel& c = session.controls;
+    c.List1.clear();
+    c.List3.clear();
+    c.Label3.clear();
+    c.List5.clear();
+    const std::size_t n = session.frames.count();
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::string_view line = session.frames.line(i);
+        if (!hasPacketType(line, kClockReferenceType)) continue;
+        try {
+            parseFrameBytes(line, session.frameBytes);
+            session.clockOffset = clockOffsetOf(line, session.frameBytes);
+            c.List5.push_back(timeFrameLine(line, session.frameBytes));
+        } catch (ScanError& e) {
+            e.setFrame(i);
+            throw;
+        }
+    }
+}
+
+}  // namespace orvex

@@ -1,0 +1,93 @@
+// Frame bytes and the number codecs every decoder rests on: hex bytes of a frame line, the
+// little-endian field readers with their overflow errors, and Unix seconds to calendar dates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvex {
+
+// An error that ends the running scan where it occurs (reader overflow, unreadable clock
+// reference). The decode-all pass catches it per parameter index and goes on.
+class ScanError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    // The frame-store slot where the scan stopped; 0 until the scan has said.
+    std::size_t frame() const { return frame_; }
+    void setFrame(std::size_t frame) { frame_ = frame; }
+
+private:
+    std::size_t frame_ = 0;
+};
+
+// Raised by readUInt16LE / readUInt32LE for values their signed result type cannot hold.
+class OverflowError : public ScanError {
+public:
+    using ScanError::ScanError;
+};
+
+// The 32 payload bytes of one frame, numbered 1 to 32 (slot 0 is unused).
+class FrameBytes {
+public:
+    std::uint8_t raw(int n) const { return bytes_[static_cast<std::size_t>(n)]; }
+    void set(int n, std::uint8_t value) { bytes_[static_cast<std::size_t>(n)] = value; }
+    static constexpr int kCount = 32;
+
+private:
+    std::array<std::uint8_t, kCount + 1> bytes_{};
+};
+
+// Columns of a frame line, counted from 1.
+inline constexpr int kTypeColumn = 8;
+inline constexpr int kSubtypeColumn = 17;
+inline constexpr int kReceiveTimeColumn = 145;
+inline constexpr int kReceiveTimeWidth = 13;
+
+// Byte i of the frame sits at columns 5+3i and 6+3i; a short line gives shorter or empty text.
+void parseFrameBytes(std::string_view frameLine, FrameBytes& bytes);
+FrameBytes parseFrameBytes(std::string_view frameLine);
+
+// Hexadecimal text to a byte; never fails: no digit or a number above 255 gives 0.
+std::uint8_t parseHexByte(std::string_view text);
+// Two upper-case hexadecimal digits.
+std::string hexByteText(std::uint8_t byte);
+
+using MessageBoxHook = std::function<void(const std::string& text)>;
+inline constexpr const char* kRangeWarning = "Start record can not be greater then End record...!";
+
+// Assembles a little-endian number from buffer[first..last]; the buffer's indices run from
+// lowerBound to lowerBound + size - 1. Only the most significant byte of a range of two or more
+// bytes is signed when allUnsigned is false. A reversed or negative range shows the range
+// warning and gives -1; an index outside the buffer gives 0.
+double readLittleEndian(std::span<const std::uint8_t> buffer, int lowerBound, int first, int last,
+                        bool allUnsigned, const MessageBoxHook& messageBox = {});
+
+// Field readers over FrameBytes; a is a byte number 1..32.
+float readInt16LE(const FrameBytes& bytes, int a);
+float readInt16BE(const FrameBytes& bytes, int a);
+std::int16_t readUInt16LE(const FrameBytes& bytes, int a);  // throws OverflowError above 32767
+std::int32_t readUInt32LE(const FrameBytes& bytes, int a);  // throws OverflowError above 2^31-1
+
+// A calendar date and time to whole seconds, held as seconds from 1970-01-01 00:00:00 UTC.
+struct DateValue {
+    std::int64_t seconds = 0;
+    friend bool operator==(const DateValue&, const DateValue&) = default;
+};
+
+// 30 December 1899 00:00:00: the date of a time that cannot be converted.
+inline constexpr DateValue kZeroDate{-2209161600};
+
+// Rounds half to even; outside the signed 32-bit range gives the zero date.
+DateValue unixSecondsToDate(double seconds);
+// DD.MM.YYYY hh:mm:ss, always 19 characters for years 0 to 9999.
+std::string frameTimeText(DateValue date);
+// Seconds from 1970 for a proleptic Gregorian date; no validation.
+std::int64_t civilToSeconds(int year, int month, int day, int hour, int minute, int second);
+bool isValidCivil(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace orvex

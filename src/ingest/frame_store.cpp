@@ -1,0 +1,47 @@
+// Frame store buffer and the packet filter of the scans.
+#include "ingest/frame_store.h"
+
+#include "ingest/frame_bytes.h"
+
+namespace orvex {
+
+std::string_view FrameStore::timeLabel(std::size_t i) const {
+    const std::string_view frameLine = line(i);
+    if (frameLine.size() < kTimeLabelColumn) return {};
+    return frameLine.substr(kTimeLabelColumn - 1);
+}
+
+void FrameStore::append(std::string_view rawLine, std::string_view frameTimeText) {
+    if (starts_.empty()) starts_.push_back(0);
+    text_.append(rawLine).append(" #").append(frameTimeText);
+    starts_.push_back(text_.size());
+}
+
+void FrameStore::reserve(std::size_t lines, std::size_t bytes) {
+    starts_.reserve(lines + 1);
+    text_.reserve(bytes);
+}
+
+void FrameStore::clear() {
+    text_.clear();
+    starts_.clear();
+}
+
+namespace {
+
+bool columnsEqual(std::string_view line, int firstColumn, std::string_view text) {
+    const auto start = static_cast<std::size_t>(firstColumn - 1);
+    return line.size() >= start + text.size() && line.compare(start, text.size(), text) == 0;
+}
+
+}  // namespace
+
+bool hasPacketType(std::string_view line, std::string_view type) {
+    return columnsEqual(line, kTypeColumn, type);
+}
+
+bool hasPacket(std::string_view line, std::string_view type, std::string_view subtype) {
+    return columnsEqual(line, kTypeColumn, type) && columnsEqual(line, kSubtypeColumn, subtype);
+}
+
+}  // namespace orvex

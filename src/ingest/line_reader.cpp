@@ -1,0 +1,96 @@
+// Buffered byte-wise line reading.
+#include "ingest/line_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvex {
+namespace {
+constexpr std::size_t kBufferSize = 1 << 20;
+}
+
+LineReader::~LineReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool LineReader::open(const std::string& path, std::string& reason) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        reason = std::strerror(EISDIR);
+        return false;
+    }
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    fileSize_ = static_cast<long long>(info.st_size);
+    buffer_.resize(kBufferSize);
+    return true;
+}
+
+bool LineReader::fill() {
+    if (eof_ || failed_) return false;
+    const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (got == 0) {
+        if (std::ferror(file_)) {
+            failed_ = true;
+            failure_ = std::strerror(errno != 0 ? errno : EIO);
+        }
+        eof_ = true;
+        return false;
+    }
+    begin_ = 0;
+    end_ = got;
+    return true;
+}
+
+bool LineReader::next(std::string_view& line) {
+    carry_.clear();
+    bool haveText = false;
+    for (;;) {
+        if (begin_ == end_ && !fill()) {
+            if (failed_) return false;
+            if (!haveText) return false;
+            ++lineNumber_;
+            line = carry_;
+            return true;
+        }
+        if (skipLineFeed_) {
+            skipLineFeed_ = false;
+            if (buffer_[begin_] == '\n') {
+                ++begin_;
+                continue;
+            }
+        }
+        const char* start = buffer_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        std::size_t k = 0;
+        while (k < available && start[k] != '\r' && start[k] != '\n') ++k;
+        if (k == available) {  // no terminator in this buffer: keep the piece and read on
+            carry_.append(start, k);
+            begin_ = end_;
+            haveText = true;
+            continue;
+        }
+        const bool carriageReturn = start[k] == '\r';
+        begin_ += k + 1;
+        if (carriageReturn) skipLineFeed_ = true;
+        ++lineNumber_;
+        if (carry_.empty()) {
+            line = std::string_view(start, k);
+        } else {
+            carry_.append(start, k);
+            line = carry_;
+        }
+        return true;
+    }
+}
+
+}  // namespace orvex

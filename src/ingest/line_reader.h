@@ -1,0 +1,45 @@
+// Reads a file as bytes, one byte per character, line by line. A line ends at CR, CR LF or a
+// lone LF; the terminator is not part of the line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex {
+
+class LineReader {
+public:
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // False with the system's reason when the file cannot be opened for reading.
+    bool open(const std::string& path, std::string& reason);
+    // The next line, valid until the next call; false at the end or on a read error.
+    bool next(std::string_view& line);
+    // Set after next() returned false because reading failed.
+    bool failed() const { return failed_; }
+    const std::string& failure() const { return failure_; }
+    std::size_t lineNumber() const { return lineNumber_; }
+    long long fileSize() const { return fileSize_; }
+
+private:
+    bool fill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+    bool skipLineFeed_ = false;
+    std::string failure_;
+    std::string carry_;
+    std::size_t lineNumber_ = 0;
+    long long fileSize_ = 0;
+};
+
+}  // namespace orvex

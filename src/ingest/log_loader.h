@@ -1,0 +1,40 @@
+// Loading a telemetry log: two passes over the file, the frame times from the clock-reference
+// frames, then the decode-all pass. A load that cannot be done changes nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orvex {
+
+struct Session;
+
+struct LoadWarning {
+    std::size_t lineNumber;  // 1-based line of the file
+    std::string reason;
+};
+
+// What a load met on the way; the front end decides how to show it.
+struct LoadReport {
+    std::size_t frames = 0;
+    std::size_t unreadableReceiveTimes = 0;  // lines without a number at columns 145-157
+    std::size_t badReferenceFrames = 0;      // clock-reference frames that gave no offset
+    std::vector<LoadWarning> warnings;       // the first few, in file order
+    static constexpr std::size_t kMaxWarnings = 10;
+};
+
+struct LoadResult {
+    bool ok = false;
+    std::string error;  // why the log could not be loaded
+    LoadReport report;
+};
+
+// Reads the log at path into the session and runs the decode-all pass. On failure the session
+// is left exactly as it was.
+LoadResult loadLog(Session& session, const std::string& path);
+
+// One line per warning group and the first line numbers, for stderr or a report dialog.
+std::vector<std::string> describeWarnings(const LoadReport& report);
+
+}  // namespace orvex

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "decode/catalogue.h"
+#include "decode/packet_decoder.h"
+
+namespace orvex {
+namespace {
+
+TEST(PacketDecodersTest, EveryCatalogueIndexMapsToADecoderOfItsPacket) {
+    for (const ParameterEntry& entry : parameterCatalogue()) {
+        const PacketDecoder* decoder = decoderFor(entry.index);
+        ASSERT_NE(decoder, nullptr) << "index " << entry.index;
+        EXPECT_EQ(decoder->packetType, entry.packetType) << "index " << entry.index;
+        EXPECT_EQ(decoder->packetSubtype, entry.packetSubtype) << "index " << entry.index;
+        EXPECT_EQ(decoder->kind, entry.kind) << "index " << entry.index;
+    }
+}
+
+TEST(PacketDecodersTest, IndicesWithoutDecoder) {
+    for (const ParameterIndex index : {0, 1, 2, 3, 105, 364, -1}) {
+        EXPECT_EQ(decoderFor(index), nullptr) << "index " << index;
+    }
+}
+
+TEST(PacketDecodersTest, DecoderIndicesAreExactlyTheCatalogue) {
+    std::set<ParameterIndex> decoded;
+    std::size_t listed = 0;
+    for (const PacketDecoder* decoder : packetDecoders()) {
+        decoded.insert(decoder->indices.begin(), decoder->indices.end());
+        listed += decoder->indices.size();
+    }
+    std::set<ParameterIndex> catalogued;
+    for (const ParameterEntry& entry : parameterCatalogue()) catalogued.insert(entry.index);
+    EXPECT_EQ(listed, 136u);  // no index listed by two decoders
+    EXPECT_EQ(decoded, catalogued);
+}
+
+TEST(PacketDecodersTest, DispatchOrder) {
+    const PacketKind expected[] = {
+        PacketKind::AdcsHousekeeping, PacketKind::AdcsSensors,
+        PacketKind::SunSensors,       PacketKind::Comm,
+        PacketKind::EpsBattery,       PacketKind::EpsPowerBus,
+        PacketKind::EpsSolarArrays,   PacketKind::ObcStatus,
+        PacketKind::ObcErrorCounters,
+    };
+    const auto decoders = packetDecoders();
+    ASSERT_EQ(decoders.size(), std::size(expected));
+    for (std::size_t i = 0; i < decoders.size(); ++i) {
+        EXPECT_EQ(decoders[i]->kind, expected[i]) << "position " << i;
+    }
+}
+
+TEST(PacketDecodersTest, EveryListedIndexHasAConversion) {
+    const FrameBytes zeros;
+    for (const PacketDecoder* decoder : packetDecoders()) {
+        for (const ParameterIndex index : decoder->indices) {
+            EXPECT_FALSE(decoder->convert(index, zeros).empty())
+                << decoder->name << " index " << index;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvex

@@ -25,7 +25,7 @@ Value channelStatus(const FrameBytes& b) {
 
 // --- housekeeping packet ---
 
-// A reading of 0 means no sensor value and shows as the whole number 0.
+// A zero reading shows as the whole number 0, not as -50.
 Value boardTemperature(const FrameBytes& b) {
     if (b.raw(17) == 0) return Value::whole(0);
     return Value::real(b.raw(17) * 250 / 256.0 - 50);
@@ -56,7 +56,7 @@ Value convertHousekeeping(ParameterIndex index, const FrameBytes& b) {
 
 // --- sensor packet: gyro words little-endian, acceleration and field words big-endian ---
 
-// Calibration of one gyro axis at 4.5 V supply.
+// Rate calibration of one gyro axis (the "(4.5)" readings).
 struct GyroAxis {
     double a;
     double b;

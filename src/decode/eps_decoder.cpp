@@ -32,7 +32,7 @@ double batteryVoltage(const FrameBytes& b) {
     return b.raw(11) * 0.018 - 0.0668;
 }
 
-// A reading of 0 means no sensor value and shows as 0.
+// A zero reading shows as 0, not as -50.
 double batteryBoardTemperature(const FrameBytes& b) {
     if (b.raw(16) == 0) return 0;
     return b.raw(16) * 1.0026 - 50;
@@ -49,7 +49,7 @@ double mabCurrent(const FrameBytes& b) {
 }
 
 // Battery thermistor polynomial of degree 15 over x = raw * 25 / 2560, evaluated term by term
-// from the highest power down; a reading of 0 means no sensor value and shows as 0.
+// from the highest power down; a zero reading shows as 0.
 double batteryTemperature(const FrameBytes& b) {
     const double x = b.raw(12) * 25 / 2560.0;
     if (x == 0) return 0;

@@ -134,7 +134,10 @@ double readValueNumber(std::string_view text, char decimalSeparator) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     std::string number;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') number += '-';
+        ++i;
+    }
     bool digits = false;
     bool point = false;
     for (; i < text.size(); ++i) {

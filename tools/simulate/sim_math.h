@@ -50,5 +50,4 @@ inline Vec rotZ(Vec v, double a) {
     return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
 }
 
-
 }  // namespace orvex::simulate

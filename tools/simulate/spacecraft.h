@@ -20,6 +20,7 @@ class Spacecraft {
     std::string nextLine();
 
   private:
+    // Housekeeping packets in the order the satellite cycles through them, then the rest.
     enum Kind { kObc1, kObc2, kEps1, kEps2, kEps3, kComm, kAdcs1, kAdcs2, kAdcs3, kClock, kBeacon };
 
     struct Env {
@@ -68,6 +69,5 @@ class Spacecraft {
     long long framesWritten_ = 0, passIndex_ = -1;
     int roundRobin_ = 0, beaconCount_ = 0, sequence_ = 0;
 };
-
 
 }  // namespace orvex::simulate

@@ -1,0 +1,261 @@
+// The value chart on top of QCustomPlot: a line with point markers over the rows 1..N, the
+// rows' hh:mm as category labels, horizontal zoom and pan, a hover readout and PNG export.
+#include "ui/chart_view.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace orvex::ui {
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+constexpr double kValueMargin = 0.05;       // share of the value span added above and below
+constexpr int kPixelsPerLabel = 48;         // room an "hh:mm" label needs on the category axis
+constexpr double kMinimumVisibleRows = 4;   // zooming in stops at this many categories
+constexpr int kExportWidth = 793;           // PNG size while the chart has never been laid out
+constexpr int kExportHeight = 345;
+
+// The smallest step of the series 1, 2, 5, 10, 20, 50, ... that is at least the given one.
+int niceStep(double minimumStep) {
+    int decade = 1;
+    while (true) {
+        for (const int factor : {1, 2, 5}) {
+            if (factor * decade >= minimumStep) return factor * decade;
+        }
+        if (decade > std::numeric_limits<int>::max() / 100) return decade * 10;
+        decade *= 10;
+    }
+}
+
+}  // namespace
+
+ChartView::ChartView(QWidget* parent)
+    : QWidget(parent), plot_(new QCustomPlot(this)), ticker_(new QCPAxisTickerText) {
+    setObjectName(QStringLiteral("MSChart1"));
+    setToolTip(tr("graphical value"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plot_);
+
+    graph_ = plot_->addGraph();
+    graph_->setLineStyle(QCPGraph::lsLine);
+    graph_->setPen(QPen(QColor(0, 70, 160), 1.5));
+    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
+
+    ticker_->setSubTickCount(0);
+    plot_->xAxis->setTicker(ticker_);
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->axisRect()->setRangeDrag(Qt::Horizontal);
+    plot_->axisRect()->setRangeZoom(Qt::Horizontal);
+
+    marker_ = new QCPItemTracer(plot_);
+    marker_->setGraph(graph_);
+    marker_->setInterpolating(false);
+    marker_->setStyle(QCPItemTracer::tsCircle);
+    marker_->setSize(10);
+    marker_->setPen(QPen(QColor(200, 40, 40), 1.5));
+    marker_->setVisible(false);
+
+    readout_ = new QCPItemText(plot_);
+    readout_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    readout_->position->setCoords(0.99, 0.02);
+    readout_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    readout_->setPadding(QMargins(5, 3, 5, 3));
+    readout_->setPen(QPen(QColor(120, 120, 120)));
+    readout_->setBrush(QBrush(QColor(255, 255, 240, 230)));
+    readout_->setVisible(false);
+
+    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &ChartView::onRangeChanged);
+    connect(plot_, &QCustomPlot::afterLayout, this, &ChartView::updateAutomaticTicks);
+    connect(plot_, &QCustomPlot::mouseMove, this, &ChartView::onMouseMove);
+    connect(plot_, &QCustomPlot::mouseDoubleClick, this, &ChartView::resetView);
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this, &ChartView::showContextMenu);
+    plot_->installEventFilter(this);
+
+    showChart(orvex::ChartModel{});
+}
+
+ChartView::~ChartView() = default;
+
+void ChartView::showChart(const orvex::ChartModel& chart) {
+    const int n = static_cast<int>(std::min(chart.values.size(), chart.labels.size()));
+    labels_.clear();
+    labels_.reserve(n);
+    QVector<double> keys(n), values(n);
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (int i = 0; i < n; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        labels_.append(QString::fromStdString(chart.labels[row]));
+        keys[i] = i + 1;
+        values[i] = chart.values[row];
+        if (std::isfinite(values[i])) {
+            lowest = std::min(lowest, values[i]);
+            highest = std::max(highest, values[i]);
+        }
+    }
+    graph_->setData(keys, values, true);
+    hideReadout();
+
+    if (lowest > highest) {  // no finite value to scale to
+        homeLower_ = 0.0;
+        homeUpper_ = 1.0;
+    } else {
+        const double span = highest - lowest;
+        const double margin =
+            span > 0 ? span * kValueMargin : std::max(1.0, std::abs(highest) * kValueMargin);
+        homeLower_ = lowest - margin;
+        homeUpper_ = highest + margin;
+    }
+
+    automaticAxis_ = chart.automaticAxis;
+    ticker_->clear();
+    if (!automaticAxis_) {
+        const int step = std::max(1, chart.categoriesPerLabel);
+        for (int row = 1; row <= n; row += step) ticker_->addTick(row, labels_[row - 1]);
+    }
+    resetView();
+}
+
+void ChartView::resetView() {
+    const int n = rowCount();
+    if (n > 0) {
+        plot_->xAxis->setRange(0.5, n + 0.5);
+    } else {
+        plot_->xAxis->setRange(0.0, 1.0);
+    }
+    plot_->yAxis->setRange(homeLower_, homeUpper_);
+    updateAutomaticTicks();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+int ChartView::pointCount() const { return graph_->dataCount(); }
+
+QVector<double> ChartView::tickPositions() const {
+    QVector<double> positions;
+    for (auto it = ticker_->ticks().cbegin(); it != ticker_->ticks().cend(); ++it) {
+        positions.append(it.key());
+    }
+    return positions;
+}
+
+QVector<QString> ChartView::tickLabels() const {
+    QVector<QString> labels;
+    for (const QString& label : ticker_->ticks()) labels.append(label);
+    return labels;
+}
+
+QString ChartView::readoutText() const { return readout_->visible() ? readout_->text() : QString(); }
+
+bool ChartView::saveTo(const QString& pngPath) {
+    hideReadout();
+    const bool laidOut = plot_->isVisible() && plot_->width() > 0 && plot_->height() > 0;
+    return plot_->savePng(pngPath, laidOut ? 0 : kExportWidth, laidOut ? 0 : kExportHeight);
+}
+
+void ChartView::onRangeChanged(const QCPRange& range) {
+    const int n = rowCount();
+    if (n > 0) {
+        // Keep the view on the series: never wider than all rows, never past either end.
+        const double lower = 0.5, upper = n + 0.5, full = upper - lower;
+        QCPRange kept = range;
+        const double size = std::clamp(range.size(), std::min(kMinimumVisibleRows, full), full);
+        if (std::abs(size - range.size()) > kEpsilon) {
+            kept = QCPRange(range.center() - size / 2, range.center() + size / 2);
+        }
+        if (kept.lower < lower - kEpsilon) kept += lower - kept.lower;
+        if (kept.upper > upper + kEpsilon) kept -= kept.upper - upper;
+        if (std::abs(kept.lower - range.lower) > kEpsilon ||
+            std::abs(kept.upper - range.upper) > kEpsilon) {
+            plot_->xAxis->setRange(kept);  // comes back here with the kept range
+            return;
+        }
+    }
+    updateAutomaticTicks();
+}
+
+// With automatic labelling the visible rows get evenly spaced labels, as many as fit the axis:
+// every row while there is room, else every 2nd, 5th, 10th, ... row, always on whole rows.
+void ChartView::updateAutomaticTicks() {
+    if (!automaticAxis_) return;
+    ticker_->clear();
+    const int n = rowCount();
+    if (n == 0) return;
+    const QCPRange range = plot_->xAxis->range();
+    const int first = std::max(1, static_cast<int>(std::ceil(range.lower - kEpsilon)));
+    const int last = std::min(n, static_cast<int>(std::floor(range.upper + kEpsilon)));
+    if (first > last) return;
+
+    int axisWidth = plot_->axisRect()->width();
+    if (axisWidth <= 0) axisWidth = std::max(plot_->width(), width());
+    const int room = std::max(2, axisWidth / kPixelsPerLabel);
+    const int step = niceStep(static_cast<double>(last - first + 1) / room);
+    // Rows 1, 1 + step, 1 + 2 step, ... so a label keeps its place while the view pans.
+    int row = 1 + ((first - 1 + step - 1) / step) * step;
+    for (; row <= last; row += step) ticker_->addTick(row, labels_[row - 1]);
+}
+
+void ChartView::onMouseMove(QMouseEvent* event) {
+    const int n = rowCount();
+    const QPointF pos = event->position();
+    if (n == 0 || !plot_->axisRect()->rect().contains(pos.toPoint())) {
+        hideReadout();
+        return;
+    }
+    const double key = plot_->xAxis->pixelToCoord(pos.x());
+    const int row = std::clamp(static_cast<int>(std::lround(key)), 1, n);
+    const double value = (graph_->data()->constBegin() + (row - 1))->value;
+    const QString text =
+        tr("%1   %2   (row %3)").arg(labels_[row - 1], QString::number(value, 'g', 10)).arg(row);
+    if (readout_->visible() && readout_->text() == text) return;
+    marker_->setGraphKey(row);
+    marker_->setVisible(true);
+    readout_->setText(text);
+    readout_->setVisible(true);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartView::hideReadout() {
+    if (!readout_->visible() && !marker_->visible()) return;
+    readout_->setVisible(false);
+    marker_->setVisible(false);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool ChartView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == plot_ && event->type() == QEvent::Leave) hideReadout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChartView::showContextMenu(const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(tr("Save chart as PNG…"), this, &ChartView::saveInteractively);
+    menu.addAction(tr("Reset view"), this, &ChartView::resetView);
+    menu.exec(plot_->mapToGlobal(pos));
+}
+
+void ChartView::saveInteractively() {
+    QString path = QFileDialog::getSaveFileName(this, tr("Save chart as PNG"), QString(),
+                                                tr("PNG images (*.png)"));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+    if (!saveTo(path)) {
+        QMessageBox::warning(this, tr("Save chart"),
+                             tr("The chart could not be written to %1.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,243 @@
+// Construction of the main window: menus, tab pages, chart frame, lists, counters and the
+// status row, all at fixed places on a client area of 826 x 856 pixels.
+#include "ui/main_window.h"
+
+#include <QButtonGroup>
+#include <QLocale>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "decode/catalogue.h"
+#include "ingest/display_text.h"
+#include "ui/about_box.h"
+#include "ui/chart_view.h"
+#include "ui/cube_view.h"
+#include "ui/page_layout.h"
+#include "ui/string_list_model.h"
+#include "ui/ui_fonts.h"
+
+namespace orvex::ui {
+namespace {
+
+constexpr int kClientWidth = 826;
+constexpr int kClientHeight = 856;
+const QColor kGrey(128, 128, 128);
+
+void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(role, colour);
+    widget->setPalette(p);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text,
+                  bool grey) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    if (grey) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setTextColour(label, QPalette::WindowText, kGrey);
+    }
+    return label;
+}
+
+QListView* makeList(QWidget* parent, const char* name, const QRect& place, const QFont& font,
+                    StringListModel* model) {
+    auto* list = new QListView(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setGeometry(place);
+    list->setFont(font);
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setModel(model);
+    setTextColour(list, QPalette::Base, list->palette().color(QPalette::Window));
+    return list;
+}
+
+QFrame* makeRule(QWidget* parent, const char* name, int y) {
+    auto* rule = new QFrame(parent);
+    rule->setObjectName(QLatin1String(name));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setGeometry(0, y, kClientWidth, 2);
+    return rule;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ORVEX-1 Telemetry Decoder (QQ9XX)"));
+    setWindowIcon(programIcon());
+    setFont(sansFont());
+    setAcceptDrops(true);
+    const QChar point = QLocale::system().decimalPoint().front();
+    session_.decimalSeparator = point == QLatin1Char(',') ? ',' : '.';
+    messageHook_ = [this](QMessageBox::Icon icon, const QString& text) {
+        QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    session_.controls.messageBox = [this](const std::string& text) {
+        showMessage(QMessageBox::Information, QString::fromStdString(displayText(text)));
+    };
+
+    auto* central = new QWidget(this);
+    central->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(central);
+    buildMenus();
+    makeRule(central, "Line1", 0);
+    buildTabs(central);
+    buildChartFrame(central);
+    buildListsAndCounters(central);
+    makeRule(central, "Line2", 792);
+    buildStatusRow(central);
+    placeTabContents();
+
+    // Start-up drawing of the cube; captions and units came from the catalogue with the pages.
+    picture1_->drawStartup();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    centreOnScreen();
+}
+
+MainWindow::~MainWindow() {
+    // The secondary windows are top-level windows of their own; they must not outlive the
+    // session they read.
+    delete csvDialog_;
+    delete aboutBox_;
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("MnuFile"));
+    QAction* open = file->addAction(QStringLiteral("Open"), this, &MainWindow::openCommand);
+    open->setObjectName(QStringLiteral("MenuFileOpen"));
+    QAction* exit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("MenuFileExit"));
+
+    QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
+    tlm->setObjectName(QStringLiteral("MnuSettings"));
+    QAction* csv =
+        tlm->addAction(QStringLiteral("Write CSV File"), this, &MainWindow::showCsvDialog);
+    csv->setObjectName(QStringLiteral("WriteCSVFile"));
+
+    QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+    info->setObjectName(QStringLiteral("MnuInfo"));
+    connect(info, &QAction::triggered, this, &MainWindow::showAboutBox);
+}
+
+void MainWindow::buildTabs(QWidget* central) {
+    beacon_ = new QTabWidget(central);
+    beacon_->setObjectName(QStringLiteral("Beacon"));
+    beacon_->setGeometry(8, 8, 809, 241);
+    beacon_->tabBar()->setExpanding(true);
+    beacon_->setUsesScrollButtons(false);
+    options_ = new QButtonGroup(this);
+    options_->setExclusive(true);
+    connect(options_, &QButtonGroup::idClicked, this, &MainWindow::selectOption);
+
+    list4Model_ = new StringListModel(&session_.controls.List4, this);
+    for (std::string_view caption : kTabCaptions) {
+        auto* page = new ParameterPage(caption, options_);
+        beacon_->addTab(page, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+        pages_.push_back(page);
+        for (const ParameterControls& c : page->controls()) parameters_[c.index] = c;
+        if (caption == kPageBeacon) {
+            list4_ = makeList(page, "List4", QRect(16, 48, 769, 184), fixedFont(12, true),
+                              list4Model_);
+        } else if (caption == kPageEpsSolar) {
+            picture1_ = new CubeView(page);
+            picture1_->setObjectName(QStringLiteral("Picture1"));
+        }
+    }
+    for (std::size_t i = 0; i < kTabCaptions.size(); ++i) {
+        if (kTabCaptions[i] == kPageAdcs) beacon_->setCurrentIndex(static_cast<int>(i));
+    }
+}
+
+void MainWindow::buildChartFrame(QWidget* central) {
+    frame1_ = new QGroupBox(central);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setGeometry(8, 256, 809, 369);
+    frame1_->setFont(sansFont(9.75, true));
+    chart_ = new ChartView(frame1_);
+    chart_->setObjectName(QStringLiteral("MSChart1"));
+    chart_->setFont(sansFont());
+    chart_->setGeometry(8, 16, 793, 345);
+    chart_->setToolTip(QStringLiteral("graphical value"));
+}
+
+void MainWindow::buildListsAndCounters(QWidget* central) {
+    text4_ = new QLineEdit(central);
+    text4_->setObjectName(QStringLiteral("Text4"));
+    text4_->setGeometry(8, 632, 617, 19);
+    text4_->setReadOnly(true);
+    text4_->setFrame(false);
+    text4_->setAcceptDrops(false);
+    text4_->setFocusPolicy(Qt::ClickFocus);
+    setTextColour(text4_, QPalette::Base, text4_->palette().color(QPalette::Window));
+    setTextColour(text4_, QPalette::Text, kGrey);
+    label1_ = makeLabel(central, "Label1", QRect(728, 632, 89, 17), {}, true);
+
+    list1Model_ = new StringListModel(&session_.controls.List1, this);
+    list5Model_ = new StringListModel(&session_.controls.List5, this);
+    list1_ = makeList(central, "List1", QRect(8, 656, 393, 109), fixedFont(9), list1Model_);
+    list5_ = makeList(central, "List5", QRect(408, 656, 409, 109), fixedFont(9), list5Model_);
+
+    makeLabel(central, "Label6", QRect(8, 768, 81, 17), QStringLiteral("values"), false);
+    label3_ = makeLabel(central, "Label3", QRect(344, 768, 49, 17), {}, true);
+    makeLabel(central, "Label5", QRect(408, 768, 121, 17), QStringLiteral("time frames"), false);
+    label4_ = makeLabel(central, "Label4", QRect(760, 768, 49, 17), {}, true);
+}
+
+void MainWindow::buildStatusRow(QWidget* central) {
+    label8_ = makeLabel(central, "Label8", QRect(648, 800, 49, 17), {}, false);
+    setTextColour(label8_, QPalette::WindowText, kGrey);
+    label8_->hide();
+
+    hscroll1_ = new QScrollBar(Qt::Horizontal, central);
+    hscroll1_->setObjectName(QStringLiteral("HScroll1"));
+    hscroll1_->setGeometry(704, 800, 113, 17);
+    hscroll1_->setRange(1, 1);
+    hscroll1_->setValue(1);
+    hscroll1_->setPageStep(1);
+    hscroll1_->hide();
+    connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::scrollMoved);
+
+    progress1_ = new QProgressBar(central);
+    progress1_->setObjectName(QStringLiteral("ProgressBar1"));
+    progress1_->setGeometry(8, 824, 809, 17);
+    progress1_->setRange(0, 100);
+    progress1_->setValue(0);
+    progress1_->setTextVisible(false);
+}
+
+// The rows are measured from the top of the tab control; the pages begin below the tab strip.
+void MainWindow::placeTabContents() {
+    const int pageTop = beacon_->tabBar()->sizeHint().height() + 1;
+    for (ParameterPage* page : pages_) page->placeRows(pageTop);
+    list4_->move(16, 48 - pageTop);
+    picture1_->move(568, std::max(0, 24 - pageTop));
+}
+
+void MainWindow::centreOnScreen() {
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,112 @@
+// The main window Form1: the tab pages of parameters, the chart, the lists and counters, the
+// cube's frame selector and the progress bar. It owns the decoder session and only wires the
+// controls to it: every value it shows comes from the session's controls' model.
+#pragma once
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "decode/session.h"
+#include "ui/parameter_page.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QProgressBar;
+class QScrollBar;
+class QTabWidget;
+
+namespace orvex::ui {
+
+class AboutBox;
+class ChartView;
+class CsvDialog;
+class CubeView;
+class StringListModel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Session& session() { return session_; }
+    const Session& session() const { return session_; }
+
+    // Loads the log at path and shows the result; on failure reports why and changes nothing.
+    bool openLog(const QString& path);
+    // Copies every item of the controls' model to its control.
+    void syncFromModel();
+
+    // How the window shows a message; tests replace it to see the text without a modal box.
+    using MessageHook = std::function<void(QMessageBox::Icon, const QString&)>;
+    void setMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
+
+    // The secondary windows while they are open, else nullptr.
+    CsvDialog* csvDialog() const { return csvDialog_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
+
+public slots:
+    void openCommand();
+    void showCsvDialog();
+    void showAboutBox();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildTabs(QWidget* central);
+    void buildChartFrame(QWidget* central);
+    void buildListsAndCounters(QWidget* central);
+    void buildStatusRow(QWidget* central);
+    void placeTabContents();
+    void centreOnScreen();
+
+    void selectOption(int index);
+    void scrollMoved(int position);
+    void syncScrollBar();
+    void showCube();
+    void showMessage(QMessageBox::Icon icon, const QString& text);
+    void showLoadReport(const std::vector<std::string>& lines);
+
+    Session session_;
+    std::array<ParameterControls, kIndexSlots> parameters_{};
+    std::vector<ParameterPage*> pages_;
+    QButtonGroup* options_ = nullptr;
+
+    QTabWidget* beacon_ = nullptr;
+    QListView* list4_ = nullptr;
+    CubeView* picture1_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    ChartView* chart_ = nullptr;
+    QLineEdit* text4_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QListView* list1_ = nullptr;
+    QListView* list5_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLabel* label8_ = nullptr;
+    QScrollBar* hscroll1_ = nullptr;
+    QProgressBar* progress1_ = nullptr;
+
+    StringListModel* list1Model_ = nullptr;
+    StringListModel* list4Model_ = nullptr;
+    StringListModel* list5Model_ = nullptr;
+
+    QPointer<CsvDialog> csvDialog_;
+    QPointer<AboutBox> aboutBox_;
+    QPointer<QMessageBox> loadReport_;
+    MessageHook messageHook_;
+};
+
+}  // namespace orvex::ui

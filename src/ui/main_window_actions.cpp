@@ -1,0 +1,225 @@
+// What the main window does: loading a log, selecting a parameter, moving the cube's frame
+// selector, opening the secondary windows, and copying the controls' model to the controls.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+#include <exception>
+
+#include "decode/catalogue.h"
+#include "decode/cube_shading.h"
+#include "decode/parameter_scan.h"
+#include "ingest/display_text.h"
+#include "ingest/log_loader.h"
+#include "ui/about_box.h"
+#include "ui/chart_view.h"
+#include "ui/csv_dialog.h"
+#include "ui/cube_view.h"
+#include "ui/main_window.h"
+#include "ui/string_list_model.h"
+
+namespace orvex::ui {
+namespace {
+
+QString shown(const std::string& singleByte) {
+    return QString::fromStdString(displayText(singleByte));
+}
+
+// Paths travel through the core as the file system's bytes.
+QString pathText(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString parameterCaption(int index) {
+    const ParameterEntry* entry = findParameter(index);
+    return entry != nullptr ? shown(std::string(entry->caption)) : QString::number(index);
+}
+
+void centreWindow(QWidget* window) {
+    if (const QScreen* s = window->screen()) {
+        const QRect area = s->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+// The window takes no input while a log loads: the wait cursor shows and no events are
+// processed apart from the progress bar's own repaints.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+void MainWindow::openCommand() {
+    QString filter = QStringLiteral("Log Files (*.log)");
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), QString(),
+        QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*.*)"), &filter);
+    if (path.isEmpty()) return;
+    openLog(path);
+}
+
+bool MainWindow::openLog(const QString& path) {
+    ControlModel& c = session_.controls;
+    c.progressChanged = [this](int value) {
+        progress1_->setMaximum(session_.controls.ProgressBar1.maximum);
+        progress1_->setValue(value);
+        progress1_->repaint();
+    };
+    LoadResult result;
+    {
+        BusyCursor busy;
+        try {
+            result = loadLog(session_, QFile::encodeName(path).toStdString());
+        } catch (const std::exception& e) {
+            result.ok = false;
+            result.error = e.what();
+        }
+    }
+    c.progressChanged = nullptr;
+    if (!result.ok) {
+        progress1_->setRange(0, c.ProgressBar1.maximum);
+        progress1_->setValue(c.ProgressBar1.value);
+        showMessage(QMessageBox::Warning, pathText(result.error));
+        return false;
+    }
+    syncFromModel();
+    const std::vector<std::string> warnings = describeWarnings(result.report);
+    if (!warnings.empty()) showLoadReport(warnings);
+    return true;
+}
+
+void MainWindow::syncFromModel() {
+    const ControlModel& c = session_.controls;
+    list1Model_->reset();
+    list4Model_->reset();
+    list5Model_->reset();
+    for (const ParameterControls& p : parameters_) {
+        if (p.value == nullptr) continue;
+        const QString value = shown(c.Text1[static_cast<std::size_t>(p.index)]);
+        if (p.value->text() != value) p.value->setText(value);
+    }
+    text4_->setText(pathText(c.Text4));
+    text4_->setCursorPosition(0);
+    label1_->setText(shown(c.Label1));
+    label3_->setText(shown(c.Label3));
+    label4_->setText(shown(c.Label4));
+    label8_->setText(shown(c.Label8));
+    label8_->setVisible(c.Label8Visible);
+    syncScrollBar();
+    progress1_->setRange(0, c.ProgressBar1.maximum);
+    progress1_->setValue(c.ProgressBar1.value);
+    frame1_->setTitle(shown(c.Frame1));
+    chart_->showChart(c.MSChart1);
+    showCube();
+}
+
+// The model's scroll bar allows a maximum below its minimum (no frame found: maximum 0,
+// minimum 1); the widget gets the same span in ascending order and the model stays in charge.
+void MainWindow::syncScrollBar() {
+    const ScrollBarModel& m = session_.controls.HScroll1;
+    const QSignalBlocker block(hscroll1_);
+    hscroll1_->setRange(std::min(m.minimum, m.maximum), std::max(m.minimum, m.maximum));
+    hscroll1_->setValue(m.position);
+    hscroll1_->setVisible(m.visible);
+}
+
+void MainWindow::showCube() {
+    const CubePicture& picture = session_.controls.Picture1;
+    if (picture.hasTime) picture1_->showPicture(picture);
+}
+
+void MainWindow::selectOption(int index) {
+    try {
+        selectParameter(session_, index);
+    } catch (const ScanError& e) {
+        syncFromModel();
+        showMessage(QMessageBox::Warning, QStringLiteral("The scan of %1 stopped at frame %2: %3")
+                                              .arg(parameterCaption(index))
+                                              .arg(e.frame())
+                                              .arg(shown(e.what())));
+        return;
+    } catch (const std::exception& e) {
+        syncFromModel();
+        showMessage(QMessageBox::Warning, QStringLiteral("The scan of %1 failed: %2")
+                                              .arg(parameterCaption(index), shown(e.what())));
+        return;
+    }
+    syncFromModel();
+}
+
+void MainWindow::scrollMoved(int position) {
+    setScrollPosition(session_, position);
+    if (hscroll1_->value() != session_.controls.HScroll1.position) syncScrollBar();
+    showCube();
+}
+
+void MainWindow::showCsvDialog() {
+    if (csvDialog_ == nullptr) {
+        // A window of its own (no parent), so that it keeps the program running when the main
+        // window closes first.
+        csvDialog_ = new CsvDialog(session_);
+        csvDialog_->setAttribute(Qt::WA_DeleteOnClose);
+        centreWindow(csvDialog_);
+    }
+    csvDialog_->show();
+    csvDialog_->raise();
+    csvDialog_->activateWindow();
+}
+
+void MainWindow::showAboutBox() {
+    if (aboutBox_ == nullptr) {
+        aboutBox_ = new AboutBox;
+        aboutBox_->setAttribute(Qt::WA_DeleteOnClose);
+        centreWindow(aboutBox_);
+    }
+    aboutBox_->show();
+    aboutBox_->raise();
+    aboutBox_->activateWindow();
+}
+
+void MainWindow::showMessage(QMessageBox::Icon icon, const QString& text) {
+    if (messageHook_) messageHook_(icon, text);
+}
+
+void MainWindow::showLoadReport(const std::vector<std::string>& lines) {
+    if (loadReport_ != nullptr) loadReport_->close();
+    QStringList details;
+    for (const std::string& line : lines) details << shown(line);
+    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
+                                QStringLiteral("The log was loaded; some lines were not as "
+                                               "expected."),
+                                QMessageBox::Ok, this);
+    box->setInformativeText(details.join(QLatin1Char('\n')));
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    loadReport_ = box;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    openLog(urls.front().toLocalFile());
+}
+
+}  // namespace orvex::ui

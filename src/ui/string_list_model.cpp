@@ -1,0 +1,28 @@
+// Lines of the controls' model shown through Qt's item views.
+#include "ui/string_list_model.h"
+
+#include "ingest/display_text.h"
+
+namespace orvex::ui {
+
+StringListModel::StringListModel(const std::vector<std::string>* lines, QObject* parent)
+    : QAbstractListModel(parent), lines_(lines) {}
+
+int StringListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || lines_ == nullptr) return 0;
+    return static_cast<int>(lines_->size());
+}
+
+QVariant StringListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || lines_ == nullptr || index.row() >= rowCount()) return {};
+    if (role != Qt::DisplayRole) return {};
+    const std::string& line = (*lines_)[static_cast<std::size_t>(index.row())];
+    return QString::fromStdString(displayText(line));
+}
+
+void StringListModel::reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+}  // namespace orvex::ui

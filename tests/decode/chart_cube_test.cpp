@@ -1,0 +1,122 @@
+// The chart content and the cube shading computed from the series lists and the decoded table.
+#include <gtest/gtest.h>
+
+#include "decode/chart_series.h"
+#include "decode/cube_shading.h"
+#include "decode/parameter_scan.h"
+#include "decode/session.h"
+#include "ingest/log_loader.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+using test::packetLine;
+using test::unixMs;
+
+const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
+
+TEST(Chart, TitleIsCaptionWithTheUnitInBrackets) {
+    EXPECT_EQ(chartTitle(*findParameter(33)), "Battery Voltage [V]");
+    EXPECT_EQ(chartTitle(*findParameter(42)), "HK1 Status");
+    EXPECT_EQ(chartTitle(*findParameter(310)), "HK Power State ");
+    EXPECT_EQ(chartTitle(*findParameter(327)), "ADCS Connect. Lost");
+    EXPECT_EQ(chartTitle(*findParameter(346)), "ADCS Connect. Lost [sec]");
+}
+
+TEST(Chart, CategoryLabelsEveryTwentiethOfTheRowsAboveOneHundred) {
+    const std::vector<std::pair<std::size_t, int>> cases = {
+        {101, 5}, {110, 6}, {130, 6}, {150, 8}, {5000, 250}, {1000000, 50000}};
+    for (const auto& [rows, k] : cases) EXPECT_EQ(categoriesPerLabel(rows), k) << rows;
+
+    std::vector<std::string> lines;
+    std::vector<std::string> values;
+    for (int i = 0; i < 101; ++i) {
+        lines.push_back("17.03.2012 10:" + std::string(i % 60 < 10 ? "0" : "") +
+                        std::to_string(i % 60) + ":00 UTC:   1,5 V");
+        values.push_back(i == 0 ? "0xA005" : "1,5");
+    }
+    ChartModel chart = buildChart(lines, values, ',');
+    EXPECT_FALSE(chart.automaticAxis);
+    EXPECT_EQ(chart.categoriesPerLabel, 5);
+    EXPECT_EQ(chart.values[0], 0);  // status words plot at 0
+    EXPECT_EQ(chart.values[1], 1.5);
+    EXPECT_EQ(chart.labels[7], "10:07");
+    lines.pop_back();
+    values.pop_back();
+    chart = buildChart(lines, values, ',');
+    EXPECT_TRUE(chart.automaticAxis);
+    EXPECT_EQ(chart.values.size(), 100u);
+}
+
+TEST(Chart, IndicesWithoutCatalogueEntryLeaveTheChartAlone) {
+    Session s;
+    s.controls.Frame1 = "before";
+    s.controls.List3 = {"1"};
+    refreshChart(s, 2);
+    refreshChart(s, 105);
+    EXPECT_EQ(s.controls.Frame1, "before");
+    EXPECT_TRUE(s.controls.MSChart1.values.empty());
+}
+
+TEST(Cube, PanelColourRampAndLabelColour) {
+    struct Case {
+        double mA;
+        int level;
+        bool darkText;
+    };
+    const std::vector<Case> cases = {{0, 0, false},     {-20, 0, false},   {262, 191, false},
+                                     {263, 192, true},  {350, 255, true},  {1000, 255, true},
+                                     {0.6849315, 0, false}};  // 0.49999 rounds down
+    for (const Case& c : cases) {
+        const Rgb colour = panelColour(c.mA);
+        EXPECT_EQ(colour, (Rgb{static_cast<std::uint8_t>(c.level), static_cast<std::uint8_t>(c.level), 0}))
+            << c.mA;
+        EXPECT_EQ(faceTextColour(colour) == (Rgb{0, 0, 0}), c.darkText) << c.mA;
+    }
+    EXPECT_EQ(panelColour(2.0547945205479454).red, 2);  // 1.5 rounds to the even 2
+}
+
+class CubeTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    Session session;
+
+    // An EPS #3 frame whose six MPPT bytes are all raw.
+    static std::string solar(long long t, std::uint8_t raw) {
+        return packetLine(0x02, 0x1B, t,
+                          {{19, raw}, {20, raw}, {21, raw}, {22, raw}, {23, raw}, {24, raw}});
+    }
+};
+
+TEST_F(CubeTest, ScrollPositionChoosesTheFrameAndTheLaterOfTwoEqualTimesWins) {
+    ASSERT_TRUE(loadLog(session, dir.writeLog("c.log", {solar(kT0, 10), solar(kT0 + 60000, 60),
+                                                         solar(kT0 + 60000, 100)}))
+                    .ok);
+    EXPECT_FALSE(session.controls.Picture1.hasTime);  // start-up drawing until a redraw
+    selectParameter(session, 98);
+    setScrollPosition(session, 2);
+    const CubePicture& p = session.controls.Picture1;
+    ASSERT_TRUE(p.hasTime);
+    EXPECT_EQ(p.timeText, "2 10:01:00");
+    // +X is parameter 98: raw 100 -> 282.203 mA -> level 206, from the third frame.
+    EXPECT_EQ(p.faces[0], (Rgb{206, 206, 0}));
+    setScrollPosition(session, 1);
+    EXPECT_EQ(session.controls.Picture1.timeText, "2 10:00:00");
+    EXPECT_EQ(session.controls.Picture1.faces[0], (Rgb{10, 10, 0}));  // 14.111 mA -> 10
+}
+
+TEST_F(CubeTest, PositionWithoutASeriesLineLeavesTheDrawing) {
+    ASSERT_TRUE(loadLog(session, dir.writeLog("c.log", {solar(kT0, 100)})).ok);
+    selectParameter(session, 98);
+    setScrollPosition(session, 1);
+    redrawCube(session);
+    const CubePicture before = session.controls.Picture1;
+    selectParameter(session, 33);  // no EPS #1 frames: the list is empty
+    redrawCube(session);
+    EXPECT_EQ(session.controls.Picture1.timeText, before.timeText);
+    EXPECT_EQ(session.controls.Picture1.faces, before.faces);
+}
+
+}  // namespace
+}  // namespace orvex

@@ -86,8 +86,7 @@ void finishScrollBar(Session& session, const Outcomes& outcomes) {
         if (o.failed) continue;
         ControlModel& c = session.controls;
         const bool moved = c.HScroll1.setMaximum(static_cast<int>(o.lines));
-        c.Label8 = "#" + std::to_string(c.HScroll1.position) + "/" +
-                   std::to_string(c.HScroll1.maximum);
+        c.Label8 = scrollCaption(c.HScroll1);
         if (moved) {
             // Drawn from the complete table rather than from a half-decoded one.
             redrawCubeForLine(session, solarSeriesLine(session, index, c.HScroll1.position));

@@ -69,12 +69,18 @@ void decodeBeaconText(Session& session) {
     }
 }
 
+std::string scrollCaption(const ScrollBarModel& scrollBar) {
+    std::string caption = "#";
+    caption.append(std::to_string(scrollBar.position)).append("/");
+    caption.append(std::to_string(scrollBar.maximum));
+    return caption;
+}
+
 void finishSolarArrayScan(Session& session) {
     ControlModel& c = session.controls;
     const int lines = c.Label3.empty() ? 0 : std::stoi(c.Label3);
     const bool moved = c.HScroll1.setMaximum(lines);
-    c.Label8 = "#" + std::to_string(c.HScroll1.position) + "/" +
-               std::to_string(c.HScroll1.maximum);
+    c.Label8 = scrollCaption(c.HScroll1);
     if (moved) redrawCube(session);
 }
 

@@ -2,7 +2,10 @@
 // packet that carries it and fills the series lists, the current value and the decoded table.
 #pragma once
 
+#include <string>
+
 #include "decode/catalogue.h"
+#include "ingest/control_model.h"
 
 namespace orvex {
 
@@ -22,6 +25,9 @@ void parameterScan(Session& session, ParameterIndex index, const PacketDecoder& 
 
 // Lists every beacon frame in List4.
 void decodeBeaconText(Session& session);
+
+// "#position/maximum"
+std::string scrollCaption(const ScrollBarModel& scrollBar);
 
 // After a scan of the solar-array packet: scroll maximum = series lines, Label8 = "#pos/max".
 void finishSolarArrayScan(Session& session);

@@ -18,10 +18,11 @@ namespace orvex::ui {
 namespace {
 
 constexpr double kEpsilon = 1e-9;
-constexpr double kValueMargin = 0.05;       // share of the value span added above and below
-constexpr int kPixelsPerLabel = 48;         // room an "hh:mm" label needs on the category axis
-constexpr double kMinimumVisibleRows = 4;   // zooming in stops at this many categories
-constexpr int kExportWidth = 793;           // PNG size while the chart has never been laid out
+constexpr double kValueMargin = 0.05;      // share of the value span added above and below
+constexpr int kPixelsPerLabel = 48;        // room an "hh:mm" label needs on the category axis
+constexpr double kMinimumVisibleRows = 4;  // zooming in stops at this many categories
+constexpr int kRightMargin = 22;
+constexpr int kExportWidth = 793;  // PNG size while the chart has never been laid out
 constexpr int kExportHeight = 345;
 
 // The smallest step of the series 1, 2, 5, 10, 20, 50, ... that is at least the given one.
@@ -54,12 +55,17 @@ ChartView::ChartView(QWidget* parent)
 
     ticker_->setSubTickCount(0);
     plot_->xAxis->setTicker(ticker_);
+    // A label under the last row reaches past the plot area; leave it room on the right.
+    plot_->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+    plot_->axisRect()->setMargins(QMargins(0, 0, kRightMargin, 0));
+    QFont tickFont = plot_->xAxis->tickLabelFont();
+    tickFont.setPointSizeF(tickFont.pointSizeF() * 0.9);
+    plot_->xAxis->setTickLabelFont(tickFont);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);
     plot_->axisRect()->setRangeZoom(Qt::Horizontal);
 
-    marker_ = new QCPItemTracer(plot_);
-    marker_->setGraph(graph_);
+    marker_ = new QCPItemTracer(plot_);  // follows the graph once the mouse is over a point
     marker_->setInterpolating(false);
     marker_->setStyle(QCPItemTracer::tsCircle);
     marker_->setSize(10);
@@ -141,7 +147,9 @@ void ChartView::resetView() {
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-int ChartView::pointCount() const { return graph_->dataCount(); }
+int ChartView::pointCount() const {
+    return graph_->dataCount();
+}
 
 QVector<double> ChartView::tickPositions() const {
     QVector<double> positions;
@@ -157,7 +165,9 @@ QVector<QString> ChartView::tickLabels() const {
     return labels;
 }
 
-QString ChartView::readoutText() const { return readout_->visible() ? readout_->text() : QString(); }
+QString ChartView::readoutText() const {
+    return readout_->visible() ? readout_->text() : QString();
+}
 
 bool ChartView::saveTo(const QString& pngPath) {
     hideReadout();
@@ -220,6 +230,7 @@ void ChartView::onMouseMove(QMouseEvent* event) {
     const QString text =
         tr("%1   %2   (row %3)").arg(labels_[row - 1], QString::number(value, 'g', 10)).arg(row);
     if (readout_->visible() && readout_->text() == text) return;
+    marker_->setGraph(graph_);
     marker_->setGraphKey(row);
     marker_->setVisible(true);
     readout_->setText(text);
@@ -252,9 +263,9 @@ void ChartView::saveInteractively() {
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
     if (!saveTo(path)) {
-        QMessageBox::warning(this, tr("Save chart"),
-                             tr("The chart could not be written to %1.")
-                                 .arg(QDir::toNativeSeparators(path)));
+        QMessageBox::warning(
+            this, tr("Save chart"),
+            tr("The chart could not be written to %1.").arg(QDir::toNativeSeparators(path)));
     }
 }
 

@@ -23,7 +23,7 @@ namespace orvex::ui {
 class ChartView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ChartView(QWidget* parent = nullptr);
     ~ChartView() override;
 
@@ -41,14 +41,14 @@ public:
     QCustomPlot* plot() { return plot_; }
     const QCustomPlot* plot() const { return plot_; }
 
-public slots:
+  public slots:
     // Back to the whole series after zooming or panning.
     void resetView();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void onRangeChanged(const QCPRange& range);
     void onMouseMove(QMouseEvent* event);
     void hideReadout();

@@ -32,7 +32,9 @@ static_assert(kFaces.size() == kCubeFaceLabels.size());
 
 const QPoint kTimePosition(130, 195);
 
-QColor toColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
+QColor toColor(Rgb colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
 
 // "MS Sans Serif" 9.75 pt bold, i.e. 13 pixels at 96 dpi; any sans-serif when it is missing.
 // Drawn without antialiasing so that every text pixel has exactly the text colour.
@@ -82,7 +84,9 @@ void CubeView::paintEvent(QPaintEvent* /*event*/) {
     painter.drawImage(QRect(0, 0, kWidth, kHeight), image_);
 }
 
-void CubeView::clear() { image_.fill(palette().color(QPalette::Window)); }
+void CubeView::clear() {
+    image_.fill(palette().color(QPalette::Window));
+}
 
 void CubeView::drawFace(std::size_t face, Rgb colour) {
     const FaceShape& shape = kFaces[face];

@@ -13,7 +13,7 @@ namespace orvex::ui {
 class CubeView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kWidth = 217;
     static constexpr int kHeight = 209;
 
@@ -26,10 +26,10 @@ public:
 
     const QImage& image() const { return image_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void clear();
     void drawFace(std::size_t face, orvex::Rgb colour);
 

@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,7 +22,7 @@
 #include "ui/cube_view.h"
 #include "ui/page_layout.h"
 #include "ui/string_list_model.h"
-#include "ui/ui_fonts.h"
+#include "ui/widget_helpers.h"
 
 namespace orvex::ui {
 namespace {
@@ -110,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent)
     picture1_->drawStartup();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    centreOnScreen();
+    centreOnScreen(this);
 }
 
 MainWindow::~MainWindow() {
@@ -231,13 +230,6 @@ void MainWindow::placeTabContents() {
     for (ParameterPage* page : pages_) page->placeRows(pageTop);
     list4_->move(16, 48 - pageTop);
     picture1_->move(568, std::max(0, 24 - pageTop));
-}
-
-void MainWindow::centreOnScreen() {
-    if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
 }
 
 }  // namespace orvex::ui

@@ -70,7 +70,6 @@ private:
     void buildListsAndCounters(QWidget* central);
     void buildStatusRow(QWidget* central);
     void placeTabContents();
-    void centreOnScreen();
 
     void selectOption(int index);
     void scrollMoved(int position);

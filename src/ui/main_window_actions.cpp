@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
 #include <exception>
@@ -26,6 +25,7 @@
 #include "ui/cube_view.h"
 #include "ui/main_window.h"
 #include "ui/string_list_model.h"
+#include "ui/widget_helpers.h"
 
 namespace orvex::ui {
 namespace {
@@ -42,13 +42,6 @@ QString pathText(const std::string& path) {
 QString parameterCaption(int index) {
     const ParameterEntry* entry = findParameter(index);
     return entry != nullptr ? shown(std::string(entry->caption)) : QString::number(index);
-}
-
-void centreWindow(QWidget* window) {
-    if (const QScreen* s = window->screen()) {
-        const QRect area = s->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
 }
 
 // The window takes no input while a log loads: the wait cursor shows and no events are
@@ -173,7 +166,7 @@ void MainWindow::showCsvDialog() {
         // window closes first.
         csvDialog_ = new CsvDialog(session_);
         csvDialog_->setAttribute(Qt::WA_DeleteOnClose);
-        centreWindow(csvDialog_);
+        centreOnScreen(csvDialog_);
     }
     csvDialog_->show();
     csvDialog_->raise();
@@ -184,7 +177,7 @@ void MainWindow::showAboutBox() {
     if (aboutBox_ == nullptr) {
         aboutBox_ = new AboutBox;
         aboutBox_->setAttribute(Qt::WA_DeleteOnClose);
-        centreWindow(aboutBox_);
+        centreOnScreen(aboutBox_);
     }
     aboutBox_->show();
     aboutBox_->raise();

@@ -41,7 +41,8 @@ void checkTicksOnRows(const ChartView& view, const orvex::ChartModel& chart) {
         const double row = positions[i];
         QCOMPARE(row, std::round(row));
         QVERIFY(row >= 1 && row <= static_cast<double>(chart.labels.size()));
-        QCOMPARE(labels[i], QString::fromStdString(chart.labels[static_cast<std::size_t>(row) - 1]));
+        QCOMPARE(labels[i],
+                 QString::fromStdString(chart.labels[static_cast<std::size_t>(row) - 1]));
     }
 }
 
@@ -50,7 +51,7 @@ void checkTicksOnRows(const ChartView& view, const orvex::ChartModel& chart) {
 class ChartViewTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         view_ = new ChartView;
         view_->resize(793, 345);
@@ -134,8 +135,8 @@ private slots:
         view_->plot()->replot();
         QCustomPlot* plot = view_->plot();
         const QPointF at(plot->xAxis->coordToPixel(4.2), plot->yAxis->coordToPixel(1.0));
-        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &move);
         QVERIFY(view_->readoutText().contains(QStringLiteral("10:03")));
         QVERIFY(view_->readoutText().contains(QStringLiteral("row 4")));
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(image.size(), view_->plot()->size());
     }
 
-private:
+  private:
     ChartView* view_ = nullptr;
 };
 

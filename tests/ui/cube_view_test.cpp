@@ -18,11 +18,13 @@ constexpr std::array<QPoint, 6> kInside = {
     {{65, 40}, {115, 125}, {115, 40}, {65, 130}, {80, 180}, {80, 20}}};
 // The label boxes of the four side faces, which lie wholly inside their face.
 constexpr std::array<QRect, 4> kSideLabels = {{QRect(75, 50, 20, 13), QRect(130, 140, 20, 13),
-                                                QRect(130, 50, 20, 13), QRect(75, 140, 20, 13)}};
+                                               QRect(130, 50, 20, 13), QRect(75, 140, 20, 13)}};
 const QPoint kXPlusOutline(60, 50);  // on the left edge of +X
 const QRect kTimeArea(130, 195, 87, 14);
 
-QColor rgb(orvex::Rgb c) { return QColor(c.red, c.green, c.blue); }
+QColor rgb(orvex::Rgb c) {
+    return QColor(c.red, c.green, c.blue);
+}
 
 int countPixels(const QImage& image, const QRect& area, QColor colour) {
     int count = 0;
@@ -47,7 +49,7 @@ orvex::CubePicture uniform(orvex::Rgb colour, const char* time) {
 class CubeViewTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void fixedSizeOnTheBackground() {
         CubeView view;
         QCOMPARE(view.objectName(), QStringLiteral("Picture1"));
@@ -64,7 +66,8 @@ private slots:
         QCOMPARE(view.image().pixelColor(kXPlusOutline), QColor(Qt::white));
         // No time is printed.
         const QColor background = view.palette().color(QPalette::Window);
-        QCOMPARE(countPixels(view.image(), kTimeArea, background), kTimeArea.width() * kTimeArea.height());
+        QCOMPARE(countPixels(view.image(), kTimeArea, background),
+                 kTimeArea.width() * kTimeArea.height());
     }
 
     void darkYellowKeepsWhiteLabels() {

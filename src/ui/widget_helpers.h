@@ -1,10 +1,13 @@
-// The two type faces of the windows: the classic dialog sans-serif and a monospaced face, each
-// falling back to whatever sans-serif or monospaced font the system has, at the same size.
+// Small helpers shared by the windows: the two type faces (the classic dialog sans-serif and a
+// monospaced face, each falling back to whatever sans-serif or monospaced font the system has,
+// at the same size) and centring a window on its screen.
 #pragma once
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QStringList>
+#include <QWidget>
 
 namespace orvex::ui {
 
@@ -26,6 +29,13 @@ inline QFont fixedFont(double pointSize, bool bold = false) {
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+inline void centreOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
 }
 
 }  // namespace orvex::ui

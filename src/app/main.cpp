@@ -1,0 +1,35 @@
+// orvex-decoder [LOG]: the desktop telemetry decoder; opens LOG at start when given.
+#include <QApplication>
+#include <QStringList>
+#include <cstdlib>
+#include <iostream>
+
+#include "ui/main_window.h"
+
+namespace {
+
+bool displayAvailable() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (!displayAvailable()) {
+        std::cerr << "orvex-decoder needs a graphical display; use orvex-decode for the command "
+                     "line (orvex-decode --help)\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvex-decoder"));
+
+    orvex::ui::MainWindow window;
+    window.show();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) window.openLog(args.at(1));
+    return app.exec();
+}

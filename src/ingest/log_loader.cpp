@@ -83,13 +83,16 @@ bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frame
 
 }  // namespace
 
-LoadResult loadLog(Session& session, const std::string& path) {
+LoadResult loadLog(Session& session, const std::string& path,
+                   const std::function<void()>& betweenPasses) {
     LoadResult result;
     std::int32_t offset = session.clockOffset;
     std::string reason;
     FrameStore frames;
-    if (!firstPass(path, offset, reason) ||
-        !secondPass(path, offset, frames, result.report, reason)) {
+    bool read = firstPass(path, offset, reason);
+    if (read && betweenPasses) betweenPasses();
+    read = read && secondPass(path, offset, frames, result.report, reason);
+    if (!read) {
         result.error = "Cannot open " + path + ": " + reason;
         return result;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ struct LoadResult {
 
 // Reads the log at path into the session and runs the decode-all pass. On failure the session
 // is left exactly as it was.
-LoadResult loadLog(Session& session, const std::string& path);
+// betweenPasses runs after the first pass (tests use it to change the file meanwhile).
+LoadResult loadLog(Session& session, const std::string& path,
+                   const std::function<void()>& betweenPasses = {});
 
 // One line per warning group and the first line numbers, for stderr or a report dialog.
 std::vector<std::string> describeWarnings(const LoadReport& report);

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include "ingest/display_text.h"
 #include "ui/about_box.h"
 #include "ui/chart_view.h"
+#include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
 #include "ui/page_layout.h"
 #include "ui/string_list_model.h"
@@ -117,6 +119,14 @@ MainWindow::~MainWindow() {
     // session they read.
     delete csvDialog_;
     delete aboutBox_;
+}
+
+CsvDialog* MainWindow::csvDialog() const {
+    return csvDialog_;
+}
+
+AboutBox* MainWindow::aboutBox() const {
+    return aboutBox_;
 }
 
 void MainWindow::buildMenus() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/session.h"
+#include "ui/core_session.h"
 #include "ui/parameter_page.h"
 
 class QButtonGroup;
@@ -51,8 +51,8 @@ public:
     void setMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
 
     // The secondary windows while they are open, else nullptr.
-    CsvDialog* csvDialog() const { return csvDialog_; }
-    AboutBox* aboutBox() const { return aboutBox_; }
+    CsvDialog* csvDialog() const;
+    AboutBox* aboutBox() const;
 
 public slots:
     void openCommand();

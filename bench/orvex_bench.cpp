@@ -1,0 +1,214 @@
+// Speed of the core on simulated logs of 5 000, 100 000 and 1 000 000 frames:
+//   BM_Baseline         read every line and hex-parse its 32 bytes, nothing else
+//   BM_LoadDecodeAll    loadLog into a fresh session: both file passes and the decode-all pass
+//   BM_SelectParameter  one selection of a parameter on a loaded session
+//   BM_CsvExport        the content of all three CSV export sets
+//   BM_CsvWrite         the three CSV files written to a scratch folder
+// Every benchmark reports wall-clock time, the frame count and the cost per frame. scripts/bench
+// builds, runs and tabulates them.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "bench_logs.h"
+#include "decode/parameter_scan.h"
+#include "decode/session.h"
+#include "export/csv_export.h"
+#include "ingest/frame_bytes.h"
+#include "ingest/line_reader.h"
+#include "ingest/log_loader.h"
+
+namespace {
+
+using orvex::bench::simulatedLog;
+
+// Frame counts and the timed runs each gets; small enough for a run of a few minutes.
+struct Size {
+    std::int64_t frames;
+    benchmark::IterationCount loads;    // whole-file benchmarks
+    benchmark::IterationCount selects;  // benchmarks on a loaded session
+};
+constexpr Size kSizes[] = {{5'000, 40, 100}, {100'000, 8, 20}, {1'000'000, 3, 5}};
+
+constexpr orvex::ParameterIndex kSelectedIndices[] = {33, 363};  // EPS #1, OBC #2
+
+void reportFrames(benchmark::State& state, std::int64_t frames) {
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+    // Inverted rate of frames * 1e-9 per second: nanoseconds of wall-clock time per frame.
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        static_cast<double>(frames) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+std::unique_ptr<orvex::Session> loadSession(const std::string& path) {
+    auto session = std::make_unique<orvex::Session>();
+    const orvex::LoadResult result = orvex::loadLog(*session, path);
+    if (!result.ok) throw std::runtime_error(result.error);
+    return session;
+}
+
+// One loaded session kept between the benchmarks that only read or re-scan it.
+orvex::Session& loadedSession(std::int64_t frames) {
+    static std::int64_t loadedFrames = -1;
+    static std::unique_ptr<orvex::Session> session;
+    if (loadedFrames != frames) {
+        session.reset();  // never two large sessions at once
+        session = loadSession(simulatedLog(static_cast<std::size_t>(frames)));
+        loadedFrames = frames;
+    }
+    return *session;
+}
+
+void BM_Baseline(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    const std::string& path = simulatedLog(static_cast<std::size_t>(frames));
+    orvex::FrameBytes bytes;
+    for (auto _ : state) {
+        orvex::LineReader reader;
+        std::string reason;
+        if (!reader.open(path, reason)) {
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+        std::uint64_t sum = 0;
+        std::int64_t lines = 0;
+        std::string_view line;
+        while (reader.next(line)) {
+            orvex::parseFrameBytes(line, bytes);
+            sum += bytes.raw(orvex::FrameBytes::kCount);
+            ++lines;
+        }
+        benchmark::DoNotOptimize(sum);
+        if (reader.failed() || lines != frames) {
+            state.SkipWithError("the log did not read back whole");
+            return;
+        }
+    }
+    reportFrames(state, frames);
+}
+
+void BM_LoadDecodeAll(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    const std::string& path = simulatedLog(static_cast<std::size_t>(frames));
+    std::unique_ptr<orvex::Session> session;
+    for (auto _ : state) {
+        // Freeing the previous session and making a fresh one are not part of a load.
+        state.PauseTiming();
+        session.reset();
+        session = std::make_unique<orvex::Session>();
+        state.ResumeTiming();
+        const orvex::LoadResult result = orvex::loadLog(*session, path);
+        if (!result.ok || result.report.frames != static_cast<std::size_t>(frames)) {
+            state.SkipWithError(("load failed: " + result.error).c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(session->table.valueSlots());
+    }
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+    reportFrames(state, frames);
+}
+
+void BM_SelectParameter(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    const auto index = static_cast<orvex::ParameterIndex>(state.range(1));
+    orvex::Session& session = loadedSession(frames);
+    for (auto _ : state) {
+        orvex::selectParameter(session, index);
+        benchmark::DoNotOptimize(session.controls.List1.size());
+    }
+    state.counters["series_lines"] =
+        benchmark::Counter(static_cast<double>(session.controls.List1.size()));
+    reportFrames(state, frames);
+}
+
+void BM_CsvExport(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    const orvex::Session& session = loadedSession(frames);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const orvex::CsvExportSet& set : orvex::csvExportSets()) {
+            const std::string content = orvex::csvContent(session, ',', set);
+            bytes += content.size();
+            benchmark::DoNotOptimize(content.data());
+        }
+    }
+    state.counters["csv_bytes"] = benchmark::Counter(static_cast<double>(bytes));
+    reportFrames(state, frames);
+}
+
+void BM_CsvWrite(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    orvex::Session& session = loadedSession(frames);
+    // The files go beside the log; point the log path into a scratch folder for the run.
+    const std::string folder = orvex::bench::scratchFolder("csv-" + std::to_string(frames));
+    const std::string realPath = session.logPath;
+    session.logPath = (std::filesystem::path(folder) / "frames.log").string();
+    for (auto _ : state) {
+        for (const orvex::CsvExportSet& set : orvex::csvExportSets()) {
+            const orvex::CsvWriteResult result = orvex::writeCsvFile(session, ',', set);
+            if (!result.ok) {
+                state.SkipWithError(result.status.c_str());
+                break;
+            }
+        }
+    }
+    session.logPath = realPath;
+    std::filesystem::remove_all(folder);
+    reportFrames(state, frames);
+}
+
+template <typename Fn>
+benchmark::internal::Benchmark* add(const char* name, Fn fn) {
+    return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void registerAll() {
+    for (const Size& s : kSizes) {
+        add("BM_Baseline", BM_Baseline)->ArgName("frames")->Arg(s.frames)->Iterations(s.loads);
+    }
+    for (const Size& s : kSizes) {
+        add("BM_LoadDecodeAll", BM_LoadDecodeAll)
+            ->ArgName("frames")
+            ->Arg(s.frames)
+            ->Iterations(s.loads);
+    }
+    // Grouped by size so that each size's session is loaded once for all of them.
+    for (const Size& s : kSizes) {
+        for (const orvex::ParameterIndex index : kSelectedIndices) {
+            add("BM_SelectParameter", BM_SelectParameter)
+                ->ArgNames({"frames", "index"})
+                ->Args({s.frames, index})
+                ->Iterations(s.selects);
+        }
+        add("BM_CsvExport", BM_CsvExport)->ArgName("frames")->Arg(s.frames)->Iterations(s.selects);
+        add("BM_CsvWrite", BM_CsvWrite)->ArgName("frames")->Arg(s.frames)->Iterations(s.selects);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        // Generate every input log up front, outside any timed region.
+        for (const Size& s : kSizes) simulatedLog(static_cast<std::size_t>(s.frames));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvex_bench: %s\n", e.what());
+        return 1;
+    }
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -29,21 +29,23 @@ namespace {
 
 using orvex::bench::simulatedLog;
 
-// Frame counts and the timed runs each gets; small enough for a run of a few minutes.
+// Frame counts and the timed iterations of each repetition; with kRepetitions repetitions and
+// the median reported, a run of all benchmarks takes about a minute and a half on 2 cores.
 struct Size {
     std::int64_t frames;
     benchmark::IterationCount loads;    // whole-file benchmarks
     benchmark::IterationCount selects;  // benchmarks on a loaded session
 };
-constexpr Size kSizes[] = {{5'000, 40, 100}, {100'000, 8, 20}, {1'000'000, 3, 5}};
+constexpr Size kSizes[] = {{5'000, 40, 100}, {100'000, 6, 15}, {1'000'000, 2, 4}};
+constexpr int kRepetitions = 3;  // the median resists a busy machine better than one long run
 
 constexpr orvex::ParameterIndex kSelectedIndices[] = {33, 363};  // EPS #1, OBC #2
 
 void reportFrames(benchmark::State& state, std::int64_t frames) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
-    // Inverted rate of frames * 1e-9 per second: nanoseconds of wall-clock time per frame.
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        static_cast<double>(frames) * 1e-9,
+    // Inverted rate of frames per second: seconds of wall-clock time per frame ("...ns" shown).
+    state.counters["per_frame"] = benchmark::Counter(
+        static_cast<double>(frames),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -111,9 +113,7 @@ void BM_LoadDecodeAll(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(session->table.valueSlots());
     }
-    state.PauseTiming();
-    session.reset();
-    state.ResumeTiming();
+    session.reset();  // the timer stops with the loop
     reportFrames(state, frames);
 }
 
@@ -169,7 +169,11 @@ void BM_CsvWrite(benchmark::State& state) {
 
 template <typename Fn>
 benchmark::internal::Benchmark* add(const char* name, Fn fn) {
-    return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    return benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
 }
 
 void registerAll() {

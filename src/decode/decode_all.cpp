@@ -33,7 +33,7 @@ const PacketDecoder* decoderOfLine(std::string_view line) {
 void decodeFrame(Session& session, std::size_t row, const PacketDecoder& decoder,
                  Outcomes& outcomes) {
     parseFrameBytes(session.frames.line(row), session.frameBytes);
-    Value* slots = nullptr;
+    Value* rowValues = nullptr;
     for (std::size_t k = 0; k < decoder.indices.size(); ++k) {
         IndexOutcome& outcome = outcomes[static_cast<std::size_t>(decoder.indices[k])];
         if (outcome.failed) continue;
@@ -44,8 +44,8 @@ void decodeFrame(Session& session, std::size_t row, const PacketDecoder& decoder
             outcome.failed = true;  // this parameter's scan ends here; the others go on
             continue;
         }
-        if (slots == nullptr) slots = session.table.slots(row, decoder);
-        slots[k] = v;
+        if (rowValues == nullptr) rowValues = session.table.rowSlots(row, decoder);
+        rowValues[k] = v;
         outcome.last = v;
         ++outcome.lines;
     }

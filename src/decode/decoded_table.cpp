@@ -57,7 +57,7 @@ std::string DecodedTable::valueText(std::size_t row, ParameterIndex index,
     return value(row, index).valueText(decimalSeparator);
 }
 
-Value* DecodedTable::slots(std::size_t row, const PacketDecoder& decoder) {
+Value* DecodedTable::rowSlots(std::size_t row, const PacketDecoder& decoder) {
     Row& r = rows_[row - 1];
     if (r.kind == PacketKind::None) {
         r.kind = decoder.kind;
@@ -70,7 +70,7 @@ Value* DecodedTable::slots(std::size_t row, const PacketDecoder& decoder) {
 void DecodedTable::set(std::size_t row, const PacketDecoder& decoder, ParameterIndex index,
                        const Value& v) {
     const int position = slotPositions()[static_cast<std::size_t>(index)];
-    slots(row, decoder)[position] = v;
+    rowSlots(row, decoder)[position] = v;
 }
 
 }  // namespace orvex

@@ -29,7 +29,7 @@ public:
     void set(std::size_t row, const PacketDecoder& decoder, ParameterIndex index, const Value& v);
     // The row's slots for the decoder's indices, in the decoder's index order (allocated and
     // the kind set on first use).
-    Value* slots(std::size_t row, const PacketDecoder& decoder);
+    Value* rowSlots(std::size_t row, const PacketDecoder& decoder);
 
     std::size_t valueSlots() const { return values_.size(); }
 

@@ -1,6 +1,7 @@
 // Hex bytes, little-endian field readers and Unix-seconds dates.
 #include "ingest/frame_bytes.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -8,12 +9,18 @@
 namespace orvex {
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+constexpr std::array<signed char, 256> kHexDigits = [] {
+    std::array<signed char, 256> digits{};
+    digits.fill(-1);
+    for (int d = 0; d < 10; ++d) digits[static_cast<std::size_t>('0' + d)] = static_cast<signed char>(d);
+    for (int d = 0; d < 6; ++d) {
+        digits[static_cast<std::size_t>('A' + d)] = static_cast<signed char>(10 + d);
+        digits[static_cast<std::size_t>('a' + d)] = static_cast<signed char>(10 + d);
+    }
+    return digits;
+}();
+
+int hexDigitValue(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -60,7 +67,17 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 void parseFrameBytes(std::string_view frameLine, FrameBytes& bytes) {
     for (int i = 1; i <= FrameBytes::kCount; ++i) {
-        bytes.set(i, parseHexByte(fieldOf(frameLine, 5 + 3 * i, 2)));
+        const std::string_view field = fieldOf(frameLine, 5 + 3 * i, 2);
+        // Two hex digits, the usual case, directly; anything else through the general reader.
+        if (field.size() == 2) {
+            const int high = hexDigitValue(field[0]);
+            const int low = hexDigitValue(field[1]);
+            if (high >= 0 && low >= 0) {
+                bytes.set(i, static_cast<std::uint8_t>(high * 16 + low));
+                continue;
+            }
+        }
+        bytes.set(i, parseHexByte(field));
     }
 }
 
@@ -165,13 +182,23 @@ DateValue unixSecondsToDate(double seconds) {
 }
 
 std::string frameTimeText(DateValue date) {
+    // Written digit by digit: it runs once for every line of a log.
     const std::int64_t days = floorDiv(date.seconds, 86400);
-    const std::int64_t secondOfDay = date.seconds - days * 86400;
+    const auto secondOfDay = static_cast<int>(date.seconds - days * 86400);
     const Civil c = civilFromDays(days);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04lld %02d:%02d:%02d", c.day, c.month,
-                  static_cast<long long>(c.year), static_cast<int>(secondOfDay / 3600),
-                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+    std::string text = "00.00.0000 00:00:00";
+    auto put = [&text](std::size_t at, int value, int width) {
+        for (int k = width - 1; k >= 0; --k) {
+            text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, c.day, 2);
+    put(3, c.month, 2);
+    put(6, static_cast<int>(c.year % 10000), 4);
+    put(11, secondOfDay / 3600, 2);
+    put(14, secondOfDay / 60 % 60, 2);
+    put(17, secondOfDay % 60, 2);
     return text;
 }
 

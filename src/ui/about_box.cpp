@@ -133,7 +133,8 @@ void paintSatellite(QPainter& painter, const QRectF& area) {
         painter.setBrush(QColor(30, 55, 125));
         painter.drawRect(wing);
         painter.setPen(QPen(QColor(150, 170, 220), 0.8));
-        for (int i = 1; i < 4; ++i) painter.drawLine(QPointF(x + i * 12.5, 82), QPointF(x + i * 12.5, 114));
+        for (int i = 1; i < 4; ++i)
+            painter.drawLine(QPointF(x + i * 12.5, 82), QPointF(x + i * 12.5, 114));
         painter.drawLine(QPointF(x, 98), QPointF(x + 50, 98));
         painter.setPen(outline);
     }

@@ -16,7 +16,7 @@ namespace orvex::ui {
 class AboutBox : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit AboutBox(QWidget* parent = nullptr);
 
     // "Version <number>    (<date>)", shown in Label2 when the box opens.
@@ -26,12 +26,12 @@ public:
     using LinkOpener = std::function<void(const QUrl&)>;
     void setLinkOpener(LinkOpener opener) { openLink_ = std::move(opener); }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QLabel* version_ = nullptr;   // Label2
     QLabel* homePage_ = nullptr;  // Label4
     QLabel* email_ = nullptr;     // Label5

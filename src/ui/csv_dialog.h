@@ -21,14 +21,14 @@ namespace orvex::ui {
 class CsvDialog : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit CsvDialog(const Session& session, QWidget* parent = nullptr);
 
-public slots:
+  public slots:
     // The "Generate CSV" button: writes every checked set and shows the status.
     void generate();
 
-private:
+  private:
     const Session& session_;
     CsvDialogModel model_;
     std::array<QCheckBox*, 3> setBoxes_{};  // in the order of csvExportSets()

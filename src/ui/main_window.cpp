@@ -3,13 +3,13 @@
 #include "ui/main_window.h"
 
 #include <QButtonGroup>
-#include <QLocale>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -76,10 +76,9 @@ QFrame* makeRule(QWidget* parent, const char* name, int y) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint) {
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVEX-1 Telemetry Decoder (QQ9XX)"));
     setWindowIcon(programIcon());
@@ -165,8 +164,8 @@ void MainWindow::buildTabs(QWidget* central) {
         pages_.push_back(page);
         for (const ParameterControls& c : page->controls()) parameters_[c.index] = c;
         if (caption == kPageBeacon) {
-            list4_ = makeList(page, "List4", QRect(16, 48, 769, 184), fixedFont(12, true),
-                              list4Model_);
+            list4_ =
+                makeList(page, "List4", QRect(16, 48, 769, 184), fixedFont(12, true), list4Model_);
         } else if (caption == kPageEpsSolar) {
             picture1_ = new CubeView(page);
             picture1_->setObjectName(QStringLiteral("Picture1"));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/core_session.h"
+#include "decode/session.h"
 #include "ui/parameter_page.h"
 
 class QButtonGroup;
@@ -34,7 +34,7 @@ class StringListModel;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -54,16 +54,16 @@ public:
     CsvDialog* csvDialog() const;
     AboutBox* aboutBox() const;
 
-public slots:
+  public slots:
     void openCommand();
     void showCsvDialog();
     void showAboutBox();
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void buildTabs(QWidget* central);
     void buildChartFrame(QWidget* central);

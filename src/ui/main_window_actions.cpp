@@ -47,7 +47,7 @@ QString parameterCaption(int index) {
 // The window takes no input while a log loads: the wait cursor shows and no events are
 // processed apart from the progress bar's own repaints.
 class BusyCursor {
-public:
+  public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;

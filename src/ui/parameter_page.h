@@ -24,7 +24,7 @@ struct ParameterControls {
 class ParameterPage : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Builds the controls of every parameter on the page named caption, with the catalogue's
     // captions and units. Every selector joins group with its index as id.
     ParameterPage(std::string_view caption, QButtonGroup* group, QWidget* parent = nullptr);
@@ -35,7 +35,7 @@ public:
 
     const std::vector<ParameterControls>& controls() const { return controls_; }
 
-private:
+  private:
     std::vector<ParameterControls> controls_;
 };
 

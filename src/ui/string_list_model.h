@@ -11,7 +11,7 @@ namespace orvex::ui {
 class StringListModel : public QAbstractListModel {
     Q_OBJECT
 
-public:
+  public:
     explicit StringListModel(const std::vector<std::string>* lines, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -20,7 +20,7 @@ public:
     // Tells the views that the lines have been replaced.
     void reset();
 
-private:
+  private:
     const std::vector<std::string>* lines_;
 };
 

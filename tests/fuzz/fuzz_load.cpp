@@ -1,0 +1,99 @@
+// Arbitrary bytes as a telemetry log: load them, then select a few parameters again.
+//
+// Checks: a log loads exactly when it holds a non-empty line; every non-empty line is stored in
+// file order, followed by " #" and a 19-character frame time text; every frame has its table
+// row; a selection either fills one series line per frame of its packet or stops with a scan
+// error that names a stored frame.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "decode/packet_decoder.h"
+#include "decode/parameter_scan.h"
+#include "decode/session.h"
+#include "fuzz_support.h"
+#include "ingest/log_loader.h"
+
+namespace {
+
+using namespace orvex;
+using fuzz::check;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// DD.MM.YYYY hh:mm:ss
+bool looksLikeFrameTime(std::string_view text) {
+    static constexpr std::string_view kPattern = "00.00.0000 00:00:00";
+    if (text.size() != kPattern.size()) return false;
+    for (std::size_t k = 0; k < kPattern.size(); ++k) {
+        if (kPattern[k] == '0' ? !isDigit(text[k]) : text[k] != kPattern[k]) return false;
+    }
+    return true;
+}
+
+std::size_t framesOfPacket(const Session& session, const PacketDecoder& decoder) {
+    std::size_t count = 0;
+    for (std::size_t i = 1; i <= session.frames.count(); ++i) {
+        if (hasPacket(session.frames.line(i), decoder.packetType, decoder.packetSubtype)) ++count;
+    }
+    return count;
+}
+
+void checkStoredFrames(const Session& session, std::string_view log, const LoadResult& result) {
+    const std::vector<std::string_view> lines = fuzz::nonEmptyLines(log);
+    check(result.ok == !lines.empty(), "load succeeded without frames or failed with frames",
+          result.error);
+    if (!result.ok) return;
+    const std::size_t n = session.frames.count();
+    check(n == lines.size(), "frame count differs from the non-empty lines");
+    check(result.report.frames == n, "reported frame count differs from the store");
+    check(session.table.rowCount() == n, "decoded table has not one row per frame");
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::string_view stored = session.frames.line(i);
+        const std::string_view raw = lines[i - 1];
+        check(stored.size() == raw.size() + 2 + 19, "stored frame has the wrong length", stored);
+        check(stored.substr(0, raw.size()) == raw, "stored frame does not begin with its line",
+              stored);
+        check(stored.substr(raw.size(), 2) == " #", "stored frame lacks \" #\"", stored);
+        check(looksLikeFrameTime(stored.substr(raw.size() + 2)), "bad frame time text", stored);
+    }
+}
+
+void selectAgain(Session& session, ParameterIndex index) {
+    const PacketDecoder* decoder = decoderFor(index);
+    try {
+        selectParameter(session, index);
+    } catch (const ScanError& e) {
+        check(e.frame() >= 1 && e.frame() <= session.frames.count(),
+              "scan error names no stored frame", e.what());
+        return;
+    }
+    if (decoder == nullptr) return;
+    const ControlModel& c = session.controls;
+    check(c.List1.size() == c.List3.size(), "series lines and value texts differ in number");
+    check(c.List1.size() == framesOfPacket(session, *decoder),
+          "a completed scan missed frames of its packet");
+    check(c.Label3 == std::to_string(c.List1.size()), "line count label is wrong", c.Label3);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view log = fuzz::asText(data, size);
+    const std::string path = fuzz::writeScratchFile("input.log", log);
+    Session session;
+    const LoadResult result = loadLog(session, path);
+    checkStoredFrames(session, log, result);
+    if (result.ok) {
+        selectAgain(session, kBeaconIndex);
+        selectAgain(session, kClockReferenceIndex);
+        for (const PacketDecoder* decoder : packetDecoders()) {
+            selectAgain(session, decoder->indices.front());
+            selectAgain(session, decoder->indices.back());
+        }
+    }
+    fuzz::emptyScratchFolder();
+    return 0;
+}

@@ -59,7 +59,7 @@ ChartView::ChartView(QWidget* parent)
     plot_->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
     plot_->axisRect()->setMargins(QMargins(0, 0, kRightMargin, 0));
     QFont tickFont = plot_->xAxis->tickLabelFont();
-    tickFont.setPointSizeF(tickFont.pointSizeF() * 0.9);
+    tickFont.setPointSizeF(tickFont.pointSizeF() * 0.8);
     plot_->xAxis->setTickLabelFont(tickFont);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);

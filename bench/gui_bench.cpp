@@ -1,0 +1,106 @@
+// Speed of the desktop program on simulated logs of 5 000, 100 000 and 1 000 000 frames, without
+// a display (offscreen platform):
+//   BM_ChartRefresh     the chart redrawn from the controls' model of a selection
+//   BM_ClickParameter   a click on a parameter: the scan, then lists, value boxes and chart updated
+//   BM_OpenLog          loading a log through the window, everything shown afterwards
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRadioButton>
+#include <memory>
+
+#include "bench_logs.h"
+#include "decode/parameter_scan.h"
+#include "ui/chart_view.h"
+#include "ui/main_window.h"
+
+namespace {
+
+using orvex::bench::simulatedLog;
+
+constexpr std::int64_t kSizes[] = {5'000, 100'000, 1'000'000};
+
+void reportFrames(benchmark::State& state, std::int64_t frames) {
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+    state.counters["per_frame"] = benchmark::Counter(
+        static_cast<double>(frames),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One window with a loaded log, kept while benchmarks of the same size run.
+orvex::ui::MainWindow& loadedWindow(std::int64_t frames) {
+    static std::unique_ptr<orvex::ui::MainWindow> window;
+    static std::int64_t loaded = 0;
+    if (!window || loaded != frames) {
+        window.reset();
+        window = std::make_unique<orvex::ui::MainWindow>();
+        window->setMessageHook([](QMessageBox::Icon, const QString&) {});
+        window->show();
+        window->openLog(QString::fromStdString(simulatedLog(static_cast<std::size_t>(frames))));
+        loaded = frames;
+    }
+    return *window;
+}
+
+void BM_ChartRefresh(benchmark::State& state) {
+    auto& window = loadedWindow(state.range(0));
+    orvex::Session& session = window.session();
+    orvex::selectParameter(session, 33);
+    auto* chart = window.findChild<orvex::ui::ChartView*>(QStringLiteral("MSChart1"));
+    for (auto _ : state) {
+        chart->showChart(session.controls.MSChart1);
+        QApplication::processEvents();  // the queued replot runs here
+    }
+    reportFrames(state, state.range(0));
+}
+
+void BM_ClickParameter(benchmark::State& state) {
+    auto& window = loadedWindow(state.range(0));
+    auto* battery = window.findChild<QRadioButton*>(QStringLiteral("Option1_33"));
+    auto* gyro = window.findChild<QRadioButton*>(QStringLiteral("Option1_137"));
+    bool flip = false;
+    for (auto _ : state) {
+        (flip ? gyro : battery)->click();  // a different parameter each time, as a user clicks
+        QApplication::processEvents();
+        flip = !flip;
+    }
+    reportFrames(state, state.range(0));
+}
+
+void BM_OpenLog(benchmark::State& state) {
+    const QString path = QString::fromStdString(simulatedLog(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<orvex::ui::MainWindow>();
+        window->setMessageHook([](QMessageBox::Icon, const QString&) {});
+        window->show();
+        state.ResumeTiming();
+        window->openLog(path);
+        QApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    reportFrames(state, state.range(0));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t frames : kSizes) b->Arg(frames);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ChartRefresh)->Apply(sizes)->Iterations(4);
+BENCHMARK(BM_ClickParameter)->Apply(sizes)->Iterations(4);
+BENCHMARK(BM_OpenLog)->Apply(sizes)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+// orvex-screenshot LOG OUTDIR: renders the main window after loading LOG into PNG pictures for
+// the documentation: the "EPS  Solar" page with the cube shaded and a chart page.
+#include <QApplication>
+#include <QDir>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <iostream>
+
+#include "ui/main_window.h"
+
+namespace {
+
+bool save(QWidget& window, const QString& path) {
+    QApplication::processEvents();
+    const bool ok = window.grab().save(path);
+    std::cout << (ok ? "wrote " : "could not write ") << path.toStdString() << '\n';
+    return ok;
+}
+
+void select(QWidget& window, int index) {
+    if (auto* option = window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(index))) {
+        option->click();
+    }
+}
+
+// The solar frame with the brightest X+ panel, so the cube shows its shading.
+int brightestSolarFrame(const orvex::Session& session) {
+    const auto& values = session.controls.List3;
+    int best = 1;
+    double bestValue = -1e9;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double v = std::atof(values[i].c_str());
+        if (v > bestValue) {
+            bestValue = v;
+            best = static_cast<int>(i) + 1;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::cerr << "usage: orvex-screenshot LOG OUTDIR\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
+    orvex::ui::MainWindow window;
+    window.show();
+    if (!window.openLog(QString::fromLocal8Bit(argv[1]))) return 2;
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("Beacon"));
+
+    tabs->setCurrentIndex(2);  // "EPS  Solar"
+    select(window, 98);
+    window.findChild<QScrollBar*>(QStringLiteral("HScroll1"))
+        ->setValue(brightestSolarFrame(window.session()));
+    bool ok = save(window, out.filePath(QStringLiteral("window-solar.png")));
+
+    tabs->setCurrentIndex(1);  // "EPS Battery"
+    select(window, 33);
+    ok = save(window, out.filePath(QStringLiteral("window-chart.png"))) && ok;
+
+    tabs->setCurrentIndex(3);  // "ADCS"
+    select(window, 144);
+    ok = save(window, out.filePath(QStringLiteral("window-adcs.png"))) && ok;
+    return ok ? 0 : 3;
+}

@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <iostream>
 
+#include "ui/about_box.h"
+#include "ui/csv_dialog.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -66,5 +68,10 @@ int main(int argc, char* argv[]) {
     tabs->setCurrentIndex(3);  // "ADCS"
     select(window, 144);
     ok = save(window, out.filePath(QStringLiteral("window-adcs.png"))) && ok;
+
+    window.showAboutBox();
+    ok = save(*window.aboutBox(), out.filePath(QStringLiteral("about.png"))) && ok;
+    window.showCsvDialog();
+    ok = save(*window.csvDialog(), out.filePath(QStringLiteral("csv-dialog.png"))) && ok;
     return ok ? 0 : 3;
 }

@@ -2,6 +2,7 @@
 // magnetic-field readings, and the six sun sensors.
 #include <array>
 
+#include "decode/housekeeping_head.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
@@ -13,15 +14,6 @@ constexpr std::array<ParameterIndex, 12> kSensorIndices = {133, 134, 137, 138, 1
 constexpr std::array<ParameterIndex, 9> kSunSensorIndices = {193, 194, 195, 196, 197,
                                                              198, 201, 202, 203};
 
-Value timerCounter(const FrameBytes& b) {
-    return Value::whole(readUInt32LE(b, 5));
-}
-Value status(const FrameBytes& b) {
-    return Value::hexByte(b.raw(9));
-}
-Value channelStatus(const FrameBytes& b) {
-    return Value::hexWord(b.raw(11), b.raw(10));
-}
 
 // --- housekeeping packet ---
 
@@ -42,11 +34,11 @@ Value convertHousekeeping(ParameterIndex index, const FrameBytes& b) {
         case 136:
             return Value::real(camCurrent(b));
         case 162:
-            return channelStatus(b);
+            return headChannelStatus(b);
         case 163:
-            return status(b);
+            return headStatus(b);
         case 164:
-            return timerCounter(b);
+            return headTimerCounter(b);
         case 165:
             return Value::whole(b.raw(15));  // CAM status
         default:
@@ -148,11 +140,11 @@ Value convertSunSensors(ParameterIndex index, const FrameBytes& b) {
         case 198:
             return Value::real(offsetSunSensor(b, 16));  // Z-
         case 201:
-            return channelStatus(b);
+            return headChannelStatus(b);
         case 202:
-            return status(b);
+            return headStatus(b);
         case 203:
-            return timerCounter(b);
+            return headTimerCounter(b);
         default:
             return {};
     }

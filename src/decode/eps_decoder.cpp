@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "decode/housekeeping_head.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
@@ -16,15 +17,6 @@ constexpr std::array<ParameterIndex, 22> kSolarArrayIndices = {
     96,  97,  98,  99,  100, 101, 102, 103, 104, 106, 107,
     108, 109, 110, 111, 112, 113, 114, 115, 118, 119, 120};
 
-Value timerCounter(const FrameBytes& b) {
-    return Value::whole(readUInt32LE(b, 5));
-}
-Value status(const FrameBytes& b) {
-    return Value::hexByte(b.raw(9));
-}
-Value channelStatus(const FrameBytes& b) {
-    return Value::hexWord(b.raw(11), b.raw(10));
-}
 
 // --- battery packet ---
 
@@ -87,11 +79,11 @@ Value convertBattery(ParameterIndex index, const FrameBytes& b) {
         case 38:
             return Value::real(mabCurrent(b));
         case 41:
-            return channelStatus(b);
+            return headChannelStatus(b);
         case 42:
-            return status(b);
+            return headStatus(b);
         case 43:
-            return timerCounter(b);
+            return headTimerCounter(b);
         default:
             return {};
     }
@@ -156,11 +148,11 @@ Value convertPowerBus(ParameterIndex index, const FrameBytes& b) {
         case 75:
             return Value::real(linearTemperature(b, 22));  // EPS2 board
         case 78:
-            return channelStatus(b);
+            return headChannelStatus(b);
         case 79:
-            return status(b);
+            return headStatus(b);
         case 80:
-            return timerCounter(b);
+            return headTimerCounter(b);
         default:
             return {};
     }
@@ -237,11 +229,11 @@ Value convertSolarArrays(ParameterIndex index, const FrameBytes& b) {
         case 115:
             return Value::real(linearTemperature(b, 25));  // X+
         case 118:
-            return channelStatus(b);
+            return headChannelStatus(b);
         case 119:
-            return status(b);
+            return headStatus(b);
         case 120:
-            return timerCounter(b);
+            return headTimerCounter(b);
         default:
             return {};
     }

@@ -65,12 +65,13 @@ TEST(Cube, PanelColourRampAndLabelColour) {
         int level;
         bool darkText;
     };
-    const std::vector<Case> cases = {{0, 0, false},     {-20, 0, false},   {262, 191, false},
-                                     {263, 192, true},  {350, 255, true},  {1000, 255, true},
+    const std::vector<Case> cases = {{0, 0, false},        {-20, 0, false},  {262, 191, false},
+                                     {263, 192, true},     {350, 255, true}, {1000, 255, true},
                                      {0.6849315, 0, false}};  // 0.49999 rounds down
     for (const Case& c : cases) {
         const Rgb colour = panelColour(c.mA);
-        EXPECT_EQ(colour, (Rgb{static_cast<std::uint8_t>(c.level), static_cast<std::uint8_t>(c.level), 0}))
+        EXPECT_EQ(colour,
+                  (Rgb{static_cast<std::uint8_t>(c.level), static_cast<std::uint8_t>(c.level), 0}))
             << c.mA;
         EXPECT_EQ(faceTextColour(colour) == (Rgb{0, 0, 0}), c.darkText) << c.mA;
     }
@@ -78,7 +79,7 @@ TEST(Cube, PanelColourRampAndLabelColour) {
 }
 
 class CubeTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     Session session;
 
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(CubeTest, ScrollPositionChoosesTheFrameAndTheLaterOfTwoEqualTimesWins) {
     ASSERT_TRUE(loadLog(session, dir.writeLog("c.log", {solar(kT0, 10), solar(kT0 + 60000, 60),
-                                                         solar(kT0 + 60000, 100)}))
+                                                        solar(kT0 + 60000, 100)}))
                     .ok);
     EXPECT_FALSE(session.controls.Picture1.hasTime);  // start-up drawing until a redraw
     selectParameter(session, 98);

@@ -5,52 +5,38 @@
 #include <utility>
 #include <vector>
 
+#include "decode/decoder_test_support.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-using Bytes = std::vector<std::pair<int, std::uint8_t>>;  // byte number 1..32, value
-
-FrameBytes frameWith(const Bytes& bytes) {
-    FrameBytes frame;
-    for (const auto& [n, value] : bytes) frame.set(n, value);
-    return frame;
-}
-
-struct TextRow {
-    ParameterIndex index;
-    Bytes bytes;
-    std::string expected;
-};
-
-void expectTexts(const std::vector<TextRow>& rows, char separator) {
-    for (const TextRow& row : rows) {
-        const Value value = commStatusDecoder().convert(row.index, frameWith(row.bytes));
-        EXPECT_EQ(value.valueText(separator), row.expected) << "index " << row.index;
-    }
-}
+using test::Bytes;
+using test::expectTexts;
+using test::frameWith;
+using test::TextRow;
 
 TEST(CommStatusDecoderTest, ValueTexts) {
-    expectTexts(
-        {
-            {288, {{5, 0x10}, {6, 0x27}}, "10000"},
-            {288, {{5, 0xFF}, {6, 0xFF}, {7, 0xFF}, {8, 0x7F}}, "2147483647"},
-            {289, {{5, 0xFF}, {6, 0xFF}, {7, 0xFF}, {8, 0xFF}, {9, 0x01}}, "1"},
-            {290, {{13, 229}}, "-0.571428571428571"},
-            {290, {{13, 230}}, "230"},
-            {290, {{13, 255}}, "255"},
-            {290, {{13, 100}}, "-74.2857142857143"},
-            {290, {}, "-131.428571428571"},
-            {291, {}, "-64"},
-            {291, {{14, 64}}, "0"},
-            {291, {{14, 255}}, "191"},
-        },
-        '.');
+    expectTexts(commStatusDecoder(),
+                {
+                    {288, {{5, 0x10}, {6, 0x27}}, "10000"},
+                    {288, {{5, 0xFF}, {6, 0xFF}, {7, 0xFF}, {8, 0x7F}}, "2147483647"},
+                    {289, {{5, 0xFF}, {6, 0xFF}, {7, 0xFF}, {8, 0xFF}, {9, 0x01}}, "1"},
+                    {290, {{13, 229}}, "-0.571428571428571"},
+                    {290, {{13, 230}}, "230"},
+                    {290, {{13, 255}}, "255"},
+                    {290, {{13, 100}}, "-74.2857142857143"},
+                    {290, {}, "-131.428571428571"},
+                    {291, {}, "-64"},
+                    {291, {{14, 64}}, "0"},
+                    {291, {{14, 255}}, "191"},
+                },
+                '.');
 }
 
 TEST(CommStatusDecoderTest, CommaDecimalSeparator) {
-    expectTexts({{290, {{13, 100}}, "-74,2857142857143"}, {290, {{13, 240}}, "240"}}, ',');
+    expectTexts(commStatusDecoder(),
+                {{290, {{13, 100}}, "-74,2857142857143"}, {290, {{13, 240}}, "240"}}, ',');
 }
 
 TEST(CommStatusDecoderTest, PacketCountersAboveSignedRangeOverflow) {

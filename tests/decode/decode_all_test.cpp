@@ -73,7 +73,8 @@ void expectSameAsIndexByIndex(const std::string& path) {
         ASSERT_EQ(fused.table.kind(row), plain.table.kind(row)) << "row " << row;
         ASSERT_EQ(fused.rowTime(row), plain.rowTime(row)) << "row " << row;
         for (ParameterIndex index = 3; index <= kLastIndex; ++index) {
-            ASSERT_EQ(fused.table.valueText(row, index, '.'), plain.table.valueText(row, index, '.'))
+            ASSERT_EQ(fused.table.valueText(row, index, '.'),
+                      plain.table.valueText(row, index, '.'))
                 << "row " << row << " index " << index;
         }
     }
@@ -92,7 +93,8 @@ TEST(DecodeAll, SameResultWhenScansStopPartWay) {
         const long long t = kT0 + i * 7000LL;
         const std::uint8_t high = i == 3 ? 0x80 : 0x00;  // overflow in the fourth frame
         lines.push_back(packetLine(0x01, 0x1A, t, {{5, 1}, {32, high}, {14, high}}));
-        lines.push_back(packetLine(0x02, 0x1B, t + 1000, {{8, high}, {19, static_cast<uint8_t>(40 * i)}}));
+        lines.push_back(
+            packetLine(0x02, 0x1B, t + 1000, {{8, high}, {19, static_cast<uint8_t>(40 * i)}}));
         lines.push_back(packetLine(0x01, 0x19, t + 2000, {{16, high}, {9, 0xA5}}));
         lines.push_back(packetLine(0x03, 0x19, t + 3000, {{12, high}, {13, 229}}));
         lines.push_back(test::referenceLine(t + 4000, 2012, 3, 17, 10, 0, i == 4 ? 99 : 1));
@@ -104,7 +106,8 @@ TEST(DecodeAll, SameResultWhenScansStopPartWay) {
 TEST(DecodeAll, WhenIndex363StopsTheChartShowsTheLastCompletedSelection) {
     test::TempDir dir;
     const std::string path = dir.writeLog(
-        "last.log", {packetLine(0x01, 0x1A, kT0, {{31, 7}}), packetLine(0x01, 0x1A, kT0 + 1000, {{32, 0x90}})});
+        "last.log",
+        {packetLine(0x01, 0x1A, kT0, {{31, 7}}), packetLine(0x01, 0x1A, kT0 + 1000, {{32, 0x90}})});
     Session s;
     ASSERT_TRUE(loadLog(s, path).ok);
     EXPECT_EQ(s.controls.Frame1, "UART CAM Error Cntr.");
@@ -146,8 +149,9 @@ TEST(DecodeAll, ClampedScrollPositionRedrawsTheCubeFromTheCompleteRow) {
     s.controls.HScroll1.setPosition(50);
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) {
-        lines.push_back(packetLine(0x02, 0x1B, kT0 + i * 60000LL,
-                                   {{19, 100}, {20, 100}, {21, 100}, {22, 100}, {23, 100}, {24, 100}}));
+        lines.push_back(
+            packetLine(0x02, 0x1B, kT0 + i * 60000LL,
+                       {{19, 100}, {20, 100}, {21, 100}, {22, 100}, {23, 100}, {24, 100}}));
     }
     ASSERT_TRUE(loadLog(s, dir.writeLog("cube.log", lines)).ok);
     EXPECT_EQ(s.controls.HScroll1.position, 3);

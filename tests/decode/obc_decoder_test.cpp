@@ -5,31 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "decode/decoder_test_support.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-using Bytes = std::vector<std::pair<int, std::uint8_t>>;  // byte number 1..32, value
-
-FrameBytes frameWith(const Bytes& bytes) {
-    FrameBytes frame;
-    for (const auto& [n, value] : bytes) frame.set(n, value);
-    return frame;
-}
-
-struct TextRow {
-    ParameterIndex index;
-    Bytes bytes;
-    std::string expected;
-};
-
-void expectTexts(const PacketDecoder& decoder, const std::vector<TextRow>& rows, char separator) {
-    for (const TextRow& row : rows) {
-        const Value value = decoder.convert(row.index, frameWith(row.bytes));
-        EXPECT_EQ(value.valueText(separator), row.expected) << "index " << row.index;
-    }
-}
+using test::Bytes;
+using test::expectTexts;
+using test::frameWith;
+using test::TextRow;
 
 TEST(ObcStatusDecoderTest, FlagTexts) {
     expectTexts(obcStatusDecoder(),

@@ -15,7 +15,7 @@ using test::unixMs;
 const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 
 class ScanTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     Session session;
 
@@ -34,7 +34,8 @@ TEST_F(ScanTest, NothingHappensBeforeALogIsLoaded) {
 
 TEST_F(ScanTest, SeriesLinesValuesCurrentValueAndTableRows) {
     load({packetLine(0x02, 0x19, kT0, {{11, 220}}), packetLine(0x03, 0x19, kT0 + 1000),
-          packetLine(0x02, 0x19, kT0 + 61000, {{11, 0}}), test::referenceLine(kT0, 2012, 3, 17, 10, 0, 0)});
+          packetLine(0x02, 0x19, kT0 + 61000, {{11, 0}}),
+          test::referenceLine(kT0, 2012, 3, 17, 10, 0, 0)});
     selectParameter(session, 33);
     const ControlModel& c = session.controls;
     ASSERT_EQ(c.List1.size(), 2u);

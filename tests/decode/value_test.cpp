@@ -77,10 +77,18 @@ TEST(ReadValueNumber, ReadsALeadingNumberLikeTheChartDoes) {
         double expected;
     };
     const std::vector<Case> cases = {
-        {"3.8932", '.', 3.8932}, {"3,8932", ',', 3.8932}, {"3,8932", '.', 3},
-        {"  -12.5 V", '.', -12.5}, {"1.5E-05", '.', 1.5e-5}, {"1E+15", '.', 1e15},
-        {"0xA005", '.', 0},      {"TRUE_", '.', 0},       {"", '.', 0},
-        {"2E", '.', 2},          {"1.2.3", '.', 1.2},     {"+7", '.', 7},
+        {"3.8932", '.', 3.8932},
+        {"3,8932", ',', 3.8932},
+        {"3,8932", '.', 3},
+        {"  -12.5 V", '.', -12.5},
+        {"1.5E-05", '.', 1.5e-5},
+        {"1E+15", '.', 1e15},
+        {"0xA005", '.', 0},
+        {"TRUE_", '.', 0},
+        {"", '.', 0},
+        {"2E", '.', 2},
+        {"1.2.3", '.', 1.2},
+        {"+7", '.', 7},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(readValueNumber(c.text, c.separator), c.expected) << c.text;
@@ -88,7 +96,8 @@ TEST(ReadValueNumber, ReadsALeadingNumberLikeTheChartDoes) {
 }
 
 TEST(SeriesLine, TimeLabelValueAndUnit) {
-    EXPECT_EQ(seriesLine("17.03.2012 10:00:00", "3.8932", "V"), "17.03.2012 10:00:00 UTC:   3.8932 V");
+    EXPECT_EQ(seriesLine("17.03.2012 10:00:00", "3.8932", "V"),
+              "17.03.2012 10:00:00 UTC:   3.8932 V");
     EXPECT_EQ(seriesLine("17.03.2012 10:00:00", "0x0A", ""), "17.03.2012 10:00:00 UTC:   0x0A ");
 }
 

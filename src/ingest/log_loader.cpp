@@ -1,6 +1,7 @@
 // The two passes of the loader.
 #include "ingest/log_loader.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "decode/decode_all.h"
@@ -10,6 +11,8 @@
 
 namespace orvex {
 namespace {
+
+constexpr std::size_t kReportEvery = 4 << 20;  // bytes of log between two progress reports
 
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
     if (report.warnings.size() < LoadReport::kMaxWarnings) {
@@ -53,13 +56,21 @@ bool firstPass(const std::string& path, std::int32_t& offset, std::string& error
 }
 
 bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frames,
-                LoadReport& report, std::string& error) {
+                LoadReport& report, std::string& error,
+                const std::function<void(double)>& reading) {
     LineReader reader;
     if (!reader.open(path, error)) return false;
     frames.reserve(static_cast<std::size_t>(reader.fileSize() / 150 + 16),
                    static_cast<std::size_t>(reader.fileSize() + reader.fileSize() / 6 + 64));
     std::string_view line;
+    std::size_t bytesRead = 0;
+    std::size_t nextReport = kReportEvery;
     while (reader.next(line)) {
+        bytesRead += line.size() + 1;
+        if (reading && bytesRead >= nextReport && reader.fileSize() > 0) {
+            reading(std::min(1.0, static_cast<double>(bytesRead) / reader.fileSize()));
+            nextReport = bytesRead + kReportEvery;
+        }
         if (line.empty()) continue;
         if (isReferenceLine(line)) {
             if (auto o = referenceOffset(line, reader.lineNumber(), report)) offset = *o;
@@ -83,15 +94,14 @@ bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frame
 
 }  // namespace
 
-LoadResult loadLog(Session& session, const std::string& path,
-                   const std::function<void()>& betweenPasses) {
+LoadResult loadLog(Session& session, const std::string& path, const LoadHooks& hooks) {
     LoadResult result;
     std::int32_t offset = session.clockOffset;
     std::string reason;
     FrameStore frames;
     bool read = firstPass(path, offset, reason);
-    if (read && betweenPasses) betweenPasses();
-    read = read && secondPass(path, offset, frames, result.report, reason);
+    if (read && hooks.betweenPasses) hooks.betweenPasses();
+    read = read && secondPass(path, offset, frames, result.report, reason, hooks.reading);
     if (!read) {
         result.error = "Cannot open " + path + ": " + reason;
         return result;

@@ -33,9 +33,16 @@ struct LoadResult {
 
 // Reads the log at path into the session and runs the decode-all pass. On failure the session
 // is left exactly as it was.
-// betweenPasses runs after the first pass (tests use it to change the file meanwhile).
-LoadResult loadLog(Session& session, const std::string& path,
-                   const std::function<void()>& betweenPasses = {});
+// Optional observers of a running load.
+struct LoadHooks {
+    // Now and then while the second pass reads the file: the share read so far, 0 to 1, so a
+    // window can keep itself painted and show progress.
+    std::function<void(double share)> reading;
+    // After the first pass (tests use it to change the file meanwhile).
+    std::function<void()> betweenPasses;
+};
+
+LoadResult loadLog(Session& session, const std::string& path, const LoadHooks& hooks = {});
 
 // One line per warning group and the first line numbers, for stderr or a report dialog.
 std::vector<std::string> describeWarnings(const LoadReport& report);

@@ -67,16 +67,21 @@ void MainWindow::openCommand() {
 
 bool MainWindow::openLog(const QString& path) {
     ControlModel& c = session_.controls;
-    c.progressChanged = [this](int value) {
+    // The window stays painted during a long load; user input waits until the load is done.
+    const auto keepPainted = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    c.progressChanged = [this, keepPainted](int value) {
         progress1_->setMaximum(session_.controls.ProgressBar1.maximum);
         progress1_->setValue(value);
         progress1_->repaint();
+        keepPainted();
     };
+    LoadHooks hooks;
+    hooks.reading = [keepPainted](double) { keepPainted(); };
     LoadResult result;
     {
         BusyCursor busy;
         try {
-            result = loadLog(session_, QFile::encodeName(path).toStdString());
+            result = loadLog(session_, QFile::encodeName(path).toStdString(), hooks);
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = e.what();

@@ -122,7 +122,9 @@ TEST(BadInput, FileThatDisappearsBetweenThePassesChangesNothing) {
     const std::string good = dir.writeLog("good.log", {packetLine(0x02, 0x19, kT0)});
     ASSERT_TRUE(loadLog(session, good).ok);
     const std::string path = dir.writeLog("vanishing.log", {packetLine(0x03, 0x19, kT0)});
-    const LoadResult r = loadLog(session, path, [&] { std::filesystem::remove(path); });
+    LoadHooks hooks;
+    hooks.betweenPasses = [&] { std::filesystem::remove(path); };
+    const LoadResult r = loadLog(session, path, hooks);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("Cannot open " + path), std::string::npos) << r.error;
     EXPECT_EQ(session.logPath, good);

@@ -179,3 +179,24 @@ TEST_F(LoaderTest, FailedLoadsChangeNothing) {
 
 }  // namespace
 }  // namespace orvex
+
+namespace orvex {
+namespace {
+
+TEST(LoaderProgress, ReadingReportsRisingSharesUpToTheWholeFile) {
+    test::TempDir dir;
+    std::vector<std::string> lines(40000, packetLine(0x03, 0x19, kT0));
+    const std::string path = dir.writeLog("big.log", lines);
+    std::vector<double> shares;
+    LoadHooks hooks;
+    hooks.reading = [&](double share) { shares.push_back(share); };
+    Session session;
+    ASSERT_TRUE(loadLog(session, path, hooks).ok);
+    ASSERT_GE(shares.size(), 1u);  // 6.4 MB read, a report every 4 MB
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_LE(shares.back(), 1.0);
+}
+
+}  // namespace
+}  // namespace orvex

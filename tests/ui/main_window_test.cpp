@@ -72,6 +72,7 @@ class MainWindowTest : public QObject {
     void loadingShowsTheLog();
     void optionsFormOneGroupAcrossPages();
     void scrollBarChoosesTheCubeFrame();
+    void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
     void warningsShowANonModalReport();
     void droppedFileIsLoaded();
@@ -216,12 +217,28 @@ void MainWindowTest::scrollBarChoosesTheCubeFrame() {
     QVERIFY(label8->isHidden());
 }
 
+void MainWindowTest::failedLoadChangesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content");  // empty name part: the path is made below
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.log" << QString() << "Cannot open";
+    QTest::newRow("empty file") << "empty.log" << "" << "holds no telemetry frames";
+    QTest::newRow("only empty lines") << "blank.log" << "\r\n\r\n\n" << "holds no telemetry frames";
+    QTest::newRow("a directory") << "" << QString() << "Cannot open";
+}
+
 void MainWindowTest::failedLoadChangesNothing() {
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
     QVERIFY(window_->openLog(logPath_));
-    const QString missing = QString::fromStdString((dir_->path() / "missing.log").string());
-    QVERIFY(!window_->openLog(missing));
+    const std::string file = (dir_->path() / name.toStdString()).string();
+    if (!content.isNull()) dir_->writeFile(name.toStdString(), content.toStdString());
+    const QString path = QString::fromStdString(name.isEmpty() ? dir_->path().string() : file);
+    QVERIFY(!window_->openLog(path));
     QCOMPARE(messages_.size(), 1);
-    QVERIFY2(messages_.front().contains(missing), qPrintable(messages_.front()));
+    QVERIFY2(messages_.front().contains(path), qPrintable(messages_.front()));
+    QVERIFY2(messages_.front().contains(reason), qPrintable(messages_.front()));
     QCOMPARE(child<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("7 frames"));
     QCOMPARE(child<QLineEdit>(QStringLiteral("Text4"))->text(), logPath_);
     QCOMPARE(rows("List1"), 1);

@@ -68,7 +68,8 @@ void BM_ClickParameter(benchmark::State& state) {
 }
 
 void BM_OpenLog(benchmark::State& state) {
-    const QString path = QString::fromStdString(simulatedLog(static_cast<std::size_t>(state.range(0))));
+    const QString path =
+        QString::fromStdString(simulatedLog(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<orvex::ui::MainWindow>();

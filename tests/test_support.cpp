@@ -31,7 +31,9 @@ std::string packetLine(std::uint8_t type, std::uint8_t subtype, long long receiv
 }
 
 namespace {
-std::uint8_t bcd(int v) { return static_cast<std::uint8_t>((v / 10) * 16 + v % 10); }
+std::uint8_t bcd(int v) {
+    return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+}
 }  // namespace
 
 std::string referenceLine(long long receiveMs, int year, int month, int day, int hour, int minute,
@@ -66,8 +68,7 @@ long long unixMs(int year, int month, int day, int hour, int minute, int second,
 
 TempDir::TempDir() {
     static std::mt19937_64 random{std::random_device{}()};
-    path_ = std::filesystem::temp_directory_path() /
-            ("orvex-test-" + std::to_string(random()));
+    path_ = std::filesystem::temp_directory_path() / ("orvex-test-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
 }
 

@@ -30,7 +30,7 @@ long long unixMs(int year, int month, int day, int hour, int minute, int second,
 
 // A fresh folder removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -41,7 +41,7 @@ public:
                          const std::string& eol = "\r\n") const;
     std::string writeFile(const std::string& name, const std::string& content) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

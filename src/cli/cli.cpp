@@ -54,7 +54,8 @@ bool parse(const std::vector<std::string>& args, Options& options, std::string& 
     }
     const Command* command = findCommand(options.command);
     if (command == nullptr) {
-        problem = options.command.empty() ? "no command given" : "unknown command " + options.command;
+        problem =
+            options.command.empty() ? "no command given" : "unknown command " + options.command;
         return false;
     }
     if (options.operands.size() != command->operands) {

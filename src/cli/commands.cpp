@@ -45,8 +45,8 @@ int printSeries(Session& session, const std::string& index, std::ostream& out, s
         selectParameter(session, value);
     } catch (const ScanError& e) {
         printLines(session.controls.List1, out);
-        err << "orvex-decode: the scan of parameter " << value << " stopped at frame "
-            << e.frame() << ": " << displayText(e.what()) << '\n';
+        err << "orvex-decode: the scan of parameter " << value << " stopped at frame " << e.frame()
+            << ": " << displayText(e.what()) << '\n';
         return kScanStopped;
     }
     printLines(session.controls.List1, out);
@@ -82,8 +82,8 @@ int printTable(const Session& session, char separator, std::ostream& out) {
     const auto catalogue = parameterCatalogue();
     out << "Time label" << separator << "PacketKind";
     for (const ParameterEntry& e : catalogue) {
-        out << separator << csvCell(std::to_string(e.index) + " " + std::string(e.caption),
-                                    separator);
+        out << separator
+            << csvCell(std::to_string(e.index) + " " + std::string(e.caption), separator);
     }
     out << '\n';
     for (std::size_t row = 1; row <= session.table.rowCount(); ++row) {

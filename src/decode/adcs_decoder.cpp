@@ -14,7 +14,6 @@ constexpr std::array<ParameterIndex, 12> kSensorIndices = {133, 134, 137, 138, 1
 constexpr std::array<ParameterIndex, 9> kSunSensorIndices = {193, 194, 195, 196, 197,
                                                              198, 201, 202, 203};
 
-
 // --- housekeeping packet ---
 
 // A zero reading shows as the whole number 0, not as -50.

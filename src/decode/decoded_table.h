@@ -15,7 +15,7 @@ namespace orvex {
 struct PacketDecoder;
 
 class DecodedTable {
-public:
+  public:
     // Rows 1..rows, all empty.
     void reset(std::size_t rows);
     std::size_t rowCount() const { return rows_.size(); }
@@ -33,7 +33,7 @@ public:
 
     std::size_t valueSlots() const { return values_.size(); }
 
-private:
+  private:
     struct Row {
         PacketKind kind = PacketKind::None;
         std::uint32_t first = 0;  // first slot in values_; meaningful when kind != None

@@ -17,7 +17,6 @@ constexpr std::array<ParameterIndex, 22> kSolarArrayIndices = {
     96,  97,  98,  99,  100, 101, 102, 103, 104, 106, 107,
     108, 109, 110, 111, 112, 113, 114, 115, 118, 119, 120};
 
-
 // --- battery packet ---
 
 double batteryVoltage(const FrameBytes& b) {

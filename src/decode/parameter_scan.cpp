@@ -47,7 +47,8 @@ void parameterScan(Session& session, ParameterIndex index, const PacketDecoder& 
             last = v;
         }
     } catch (...) {
-        if (!last.empty()) c.Text1[static_cast<std::size_t>(index)] = last.currentValueText(separator);
+        if (!last.empty())
+            c.Text1[static_cast<std::size_t>(index)] = last.currentValueText(separator);
         throw;
     }
     if (!last.empty()) c.Text1[static_cast<std::size_t>(index)] = last.currentValueText(separator);

@@ -81,8 +81,8 @@ std::string Value::valueText(char decimalSeparator) const {
 std::string Value::currentValueText(char decimalSeparator) const {
     switch (type_) {
         case Type::Whole:
-            return removeZeroDecimals(formatTwoDecimals(static_cast<double>(whole_),
-                                                        decimalSeparator));
+            return removeZeroDecimals(
+                formatTwoDecimals(static_cast<double>(whole_), decimalSeparator));
         case Type::Real:
             return removeZeroDecimals(formatTwoDecimals(real_, decimalSeparator));
         default:
@@ -114,7 +114,8 @@ std::string formatTwoDecimals(double v, char decimalSeparator) {
         rounded = static_cast<double>(away / 100.0L);
     }
     char text[400];
-    const auto end = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2).ptr;
+    const auto end =
+        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2).ptr;
     std::string result(text, end);
     for (char& c : result) {
         if (c == '.') c = decimalSeparator;

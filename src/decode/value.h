@@ -10,7 +10,7 @@
 namespace orvex {
 
 class Value {
-public:
+  public:
     enum class Type : std::uint8_t { Empty, Whole, Real, Text, HexByte, HexWord };
 
     Value() = default;
@@ -36,7 +36,7 @@ public:
 
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+  private:
     Type type_ = Type::Empty;
     union {
         std::int64_t whole_ = 0;

@@ -18,9 +18,8 @@ namespace {
 constexpr ParameterIndex kAdcs2Columns[] = {133, 134, 137, 138, 139, 140,
                                             141, 142, 143, 144, 145, 146};
 constexpr ParameterIndex kEps2Columns[] = {65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 78, 79};
-constexpr ParameterIndex kEps3Columns[] = {96,  97,  98,  99,  100, 101, 102, 103,
-                                           104, 106, 107, 108, 109, 110, 111, 112,
-                                           113, 114, 115, 118, 119, 120};
+constexpr ParameterIndex kEps3Columns[] = {96,  97,  98,  99,  100, 101, 102, 103, 104, 106, 107,
+                                           108, 109, 110, 111, 112, 113, 114, 115, 118, 119, 120};
 
 constexpr CsvExportSet kSets[] = {
     {"ADCS #2", "adcs2", "_adcs_2.csv", PacketKind::AdcsSensors, kAdcs2Columns},
@@ -46,7 +45,9 @@ void appendCell(std::string& out, std::string_view cell, char separator, bool qu
     out += separator;
 }
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 bool writeAll(int fd, const std::string& content) {
     std::size_t done = 0;
@@ -98,7 +99,9 @@ bool replaceFile(const std::string& path, const std::string& content, std::strin
 
 }  // namespace
 
-std::span<const CsvExportSet> csvExportSets() { return kSets; }
+std::span<const CsvExportSet> csvExportSets() {
+    return kSets;
+}
 
 const CsvExportSet* findCsvExportSet(std::string_view key) {
     for (const CsvExportSet& s : kSets) {

@@ -39,7 +39,9 @@ std::string_view receiveTimeText(std::string_view line) {
 
 }  // namespace
 
-bool isReferenceLine(std::string_view rawLine) { return rawLine.starts_with(kReferenceLinePrefix); }
+bool isReferenceLine(std::string_view rawLine) {
+    return rawLine.starts_with(kReferenceLinePrefix);
+}
 
 std::optional<double> receiveTimeNumber(std::string_view line) {
     std::string_view text = receiveTimeText(line);
@@ -50,8 +52,8 @@ std::optional<double> receiveTimeNumber(std::string_view line) {
     // Digits, a sign, a point and an exponent only: no "inf" or "nan".
     if (text.find_first_not_of("0123456789.-+eE") != std::string_view::npos) return std::nullopt;
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     return value;
 }

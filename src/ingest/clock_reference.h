@@ -15,7 +15,7 @@ struct Session;
 
 // Raised for a clock-reference frame whose BCD digits, date, receive time or offset are unusable.
 class ClockReferenceError : public ScanError {
-public:
+  public:
     using ScanError::ScanError;
 };
 

@@ -53,16 +53,16 @@ struct CubePicture {
 inline constexpr int kIndexSlots = 364;  // parameter indices 1..363
 
 struct ControlModel {
-    std::vector<std::string> List1;  // series lines of the last scan
-    std::vector<std::string> List3;  // value texts of the last scan
-    std::vector<std::string> List4;  // beacon lines
-    std::vector<std::string> List5;  // time-frame lines
+    std::vector<std::string> List1;              // series lines of the last scan
+    std::vector<std::string> List3;              // value texts of the last scan
+    std::vector<std::string> List4;              // beacon lines
+    std::vector<std::string> List5;              // time-frame lines
     std::array<std::string, kIndexSlots> Text1;  // current-value text per parameter index
-    std::string Text4;   // path of the loaded log
-    std::string Label1;  // "<n> frames"
-    std::string Label3;  // number of series lines; empty while a scan runs
-    std::string Label4;  // number of time-frame lines
-    std::string Label8;  // "#position/maximum"
+    std::string Text4;                           // path of the loaded log
+    std::string Label1;                          // "<n> frames"
+    std::string Label3;                          // number of series lines; empty while a scan runs
+    std::string Label4;                          // number of time-frame lines
+    std::string Label8;                          // "#position/maximum"
     bool Label8Visible = false;
     ScrollBarModel HScroll1;
     ProgressBarModel ProgressBar1;

@@ -12,7 +12,8 @@ namespace {
 constexpr std::array<signed char, 256> kHexDigits = [] {
     std::array<signed char, 256> digits{};
     digits.fill(-1);
-    for (int d = 0; d < 10; ++d) digits[static_cast<std::size_t>('0' + d)] = static_cast<signed char>(d);
+    for (int d = 0; d < 10; ++d)
+        digits[static_cast<std::size_t>('0' + d)] = static_cast<signed char>(d);
     for (int d = 0; d < 6; ++d) {
         digits[static_cast<std::size_t>('A' + d)] = static_cast<signed char>(10 + d);
         digits[static_cast<std::size_t>('a' + d)] = static_cast<signed char>(10 + d);
@@ -20,9 +21,13 @@ constexpr std::array<signed char, 256> kHexDigits = [] {
     return digits;
 }();
 
-int hexDigitValue(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
+int hexDigitValue(char c) {
+    return kHexDigits[static_cast<unsigned char>(c)];
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string_view fieldOf(std::string_view line, int firstColumn, int width) {
     const auto start = static_cast<std::size_t>(firstColumn - 1);
@@ -211,8 +216,8 @@ bool isValidCivil(int year, int month, int day, int hour, int minute, int second
     if (year < 0 || year > 9999 || month < 1 || month > 12) return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int monthDays = kDays[month - 1] + ((month == 2 && leap) ? 1 : 0);
-    return day >= 1 && day <= monthDays && hour >= 0 && hour <= 23 && minute >= 0 &&
-           minute <= 59 && second >= 0 && second <= 59;
+    return day >= 1 && day <= monthDays && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+           second >= 0 && second <= 59;
 }
 
 }  // namespace orvex

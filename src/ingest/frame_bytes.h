@@ -15,30 +15,30 @@ namespace orvex {
 // An error that ends the running scan where it occurs (reader overflow, unreadable clock
 // reference). The decode-all pass catches it per parameter index and goes on.
 class ScanError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
     // The frame-store slot where the scan stopped; 0 until the scan has said.
     std::size_t frame() const { return frame_; }
     void setFrame(std::size_t frame) { frame_ = frame; }
 
-private:
+  private:
     std::size_t frame_ = 0;
 };
 
 // Raised by readUInt16LE / readUInt32LE for values their signed result type cannot hold.
 class OverflowError : public ScanError {
-public:
+  public:
     using ScanError::ScanError;
 };
 
 // The 32 payload bytes of one frame, numbered 1 to 32 (slot 0 is unused).
 class FrameBytes {
-public:
+  public:
     std::uint8_t raw(int n) const { return bytes_[static_cast<std::size_t>(n)]; }
     void set(int n, std::uint8_t value) { bytes_[static_cast<std::size_t>(n)] = value; }
     static constexpr int kCount = 32;
 
-private:
+  private:
     std::array<std::uint8_t, kCount + 1> bytes_{};
 };
 

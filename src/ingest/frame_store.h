@@ -11,7 +11,7 @@
 namespace orvex {
 
 class FrameStore {
-public:
+  public:
     std::size_t count() const { return starts_.empty() ? 0 : starts_.size() - 1; }
     bool empty() const { return count() == 0; }
 
@@ -27,7 +27,7 @@ public:
     void reserve(std::size_t lines, std::size_t bytes);
     void clear();
 
-private:
+  private:
     std::string text_;
     std::vector<std::uint64_t> starts_;
 };

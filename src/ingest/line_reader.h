@@ -10,7 +10,7 @@
 namespace orvex {
 
 class LineReader {
-public:
+  public:
     LineReader() = default;
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -26,7 +26,7 @@ public:
     std::size_t lineNumber() const { return lineNumber_; }
     long long fileSize() const { return fileSize_; }
 
-private:
+  private:
     bool fill();
 
     std::FILE* file_ = nullptr;

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "ui/about_box.h"
 #include "decode/session.h"
+#include "ui/about_box.h"
 #include "ui/widget_helpers.h"
 
 namespace orvex::ui {

@@ -68,7 +68,9 @@ void MainWindow::openCommand() {
 bool MainWindow::openLog(const QString& path) {
     ControlModel& c = session_.controls;
     // The window stays painted during a long load; user input waits until the load is done.
-    const auto keepPainted = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    const auto keepPainted = [] {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     c.progressChanged = [this, keepPainted](int value) {
         progress1_->setMaximum(session_.controls.ProgressBar1.maximum);
         progress1_->setValue(value);

@@ -36,19 +36,19 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     std::string log;
 
     void SetUp() override {
         std::string beacon = "ORVEX-1 OK";
         beacon += '\x01';
-        log = dir.writeLog(
-            "pass.log",
-            {packetLine(0x02, 0x19, kT0, {{11, 220}}), test::referenceLine(kT0 + 500, 2012, 3, 17, 10, 0, 3),
-             test::beaconLine(kT0 + 1000, beacon), packetLine(0x01, 0x1A, kT0 + 2000, {{32, 0x7F}}),
-             packetLine(0x01, 0x1A, kT0 + 3000, {{32, 0x80}}),
-             packetLine(0x01, 0x19, kT0 + 4000, {{9, 0xA5}})});
+        log = dir.writeLog("pass.log", {packetLine(0x02, 0x19, kT0, {{11, 220}}),
+                                        test::referenceLine(kT0 + 500, 2012, 3, 17, 10, 0, 3),
+                                        test::beaconLine(kT0 + 1000, beacon),
+                                        packetLine(0x01, 0x1A, kT0 + 2000, {{32, 0x7F}}),
+                                        packetLine(0x01, 0x1A, kT0 + 3000, {{32, 0x80}}),
+                                        packetLine(0x01, 0x19, kT0 + 4000, {{9, 0xA5}})});
     }
 };
 
@@ -59,7 +59,8 @@ TEST_F(CliTest, FramesAndTimeFrames) {
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[0], packetLine(0x02, 0x19, kT0, {{11, 220}}) + " #17.03.2012 10:00:03");
     const CliRun tf = run({"timeframes", log});
-    EXPECT_EQ(lines(tf.out), (std::vector<std::string>{"1331978400500 UTC:   20120317100003 1000 RUN"}));
+    EXPECT_EQ(lines(tf.out),
+              (std::vector<std::string>{"1331978400500 UTC:   20120317100003 1000 RUN"}));
 }
 
 TEST_F(CliTest, CurrentValuesOfAllParameters) {
@@ -115,10 +116,14 @@ TEST_F(CliTest, CsvWritesBesideTheLog) {
 TEST_F(CliTest, UsageAndLoadErrors) {
     EXPECT_EQ(run({"--help"}).status, 0);
     EXPECT_NE(run({"--help"}).out.find("Usage: orvex-decode"), std::string::npos);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"nonsense", log}, {"frames"}, {"frames", log, "x"},
-          {"--bogus", "frames", log}, {"--decimal-separator", ";", "frames", log},
-          {"series", log}, {"frames", log, "--semicolon"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"nonsense", log},
+                                                 {"frames"},
+                                                 {"frames", log, "x"},
+                                                 {"--bogus", "frames", log},
+                                                 {"--decimal-separator", ";", "frames", log},
+                                                 {"series", log},
+                                                 {"frames", log, "--semicolon"}}) {
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("Usage"), std::string::npos);

@@ -20,10 +20,12 @@ using test::unixMs;
 const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 namespace fs = std::filesystem;
 
-const CsvExportSet& set(std::string_view key) { return *findCsvExportSet(key); }
+const CsvExportSet& set(std::string_view key) {
+    return *findCsvExportSet(key);
+}
 
 class CsvTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     Session session;
 
@@ -43,7 +45,8 @@ TEST_F(CsvTest, EpsTwoFileIsByteExactWithBothSeparators) {
     loadMixed();
     const std::string header =
         ",3V3-A,3V3-B,LSW Curr. ADCS,LSW Curr. HK,Vbus Reg.,Vbus Unreg.,LSW Curr. OBC2,"
-        "LSW Curr. OBC1,LSW Curr. COM1,LSW Curr. COM2,EPS2 Board Temp.,HK2 Ch. Status,HK2 Status,\r\n";
+        "LSW Curr. OBC1,LSW Curr. COM1,LSW Curr. COM2,EPS2 Board Temp.,HK2 Ch. Status,HK2 "
+        "Status,\r\n";
     const std::string row1 =
         "17.03.2012 10:00:00,1.770003,3E-06,-11.989,-6.2267,3E-06,0.0006,-4.4264,-4.3463,-10.88,"
         "-13.063,-50,0xA005,0x0A,\r\n";

@@ -55,11 +55,14 @@ struct BadInput {
 const std::vector<BadInput>& badInputs() {
     static const std::vector<BadInput> cases = {
         {"empty file", [] { return std::string(); }, false, "holds no telemetry frames"},
-        {"only empty lines", [] { return std::string("\r\n\n\r\r\n"); }, false, "holds no telemetry frames"},
+        {"only empty lines", [] { return std::string("\r\n\n\r\r\n"); }, false,
+         "holds no telemetry frames"},
         {"random bytes", [] { return randomBytes(20000, 7); }, true, "without a receive time"},
         {"NUL bytes", [] { return std::string(5000, '\0'); }, true, "without a receive time"},
-        {"10 MB single line", [] { return std::string(10 << 20, 'A'); }, true, "without a receive time"},
-        {"a line of 2 characters", [] { return std::string("PA\r\n"); }, true, "without a receive time"},
+        {"10 MB single line", [] { return std::string(10 << 20, 'A'); }, true,
+         "without a receive time"},
+        {"a line of 2 characters", [] { return std::string("PA\r\n"); }, true,
+         "without a receive time"},
         {"no number at 145-157",
          [] { return withReceiveTime(packetLine(2, 0x19, 0), "  12:00:00 PM") + "\r\n"; }, true,
          "without a receive time"},

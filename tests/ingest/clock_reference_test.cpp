@@ -65,18 +65,17 @@ struct BadFrame {
 TEST(ClockReferenceScan, StopsAtAnUnusableFrameKeepingWhatItBuilt) {
     const long long t = unixMs(2009, 6, 30, 12, 0, 0);
     const std::vector<BadFrame> cases = {
-        {"seconds byte 5A", {{12, 0x5A}}, false},
-        {"day 31 of June", {{9, 0x31}}, false},
-        {"month 13", {{8, 0x13}}, false},
-        {"hour 24", {{10, 0x24}}, false},
+        {"seconds byte 5A", {{12, 0x5A}}, false},   {"day 31 of June", {{9, 0x31}}, false},
+        {"month 13", {{8, 0x13}}, false},           {"hour 24", {{10, 0x24}}, false},
         {"timer counter 2^31", {{16, 0x80}}, true},
     };
     for (const BadFrame& c : cases) {
         const std::string good = referenceLine(t, 2009, 6, 30, 12, 0, 10);
-        test::ByteMap bad{{1, 0}, {6, 0x20}, {7, 0x09}, {8, 0x06}, {9, 0x30},
+        test::ByteMap bad{{1, 0},     {6, 0x20},  {7, 0x09},  {8, 0x06}, {9, 0x30},
                           {10, 0x12}, {11, 0x00}, {12, 0x20}, {17, 1}};
         for (const auto& [n, v] : c.change) bad[n] = v;
-        Session s = storeOf({good, test::frameLine(bad, t), referenceLine(t, 2009, 6, 30, 12, 0, 40)});
+        Session s =
+            storeOf({good, test::frameLine(bad, t), referenceLine(t, 2009, 6, 30, 12, 0, 40)});
         try {
             clockReferenceScan(s);
             ADD_FAILURE() << c.name << " did not stop the scan";

@@ -16,8 +16,8 @@ FrameBytes bytesAt(int a, std::initializer_list<std::uint8_t> values) {
 
 TEST(ParseHexByte, ReadsDigitsPrefixesAndAbsorbsBadInput) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"ff", 255}, {"FF", 255}, {"1G", 1}, {"G1", 0}, {"", 0},    {"0x1A", 26}, {"&h1a", 26},
-        {"&H1A", 26}, {"100", 0}, {" 5", 5}, {"5 ", 5}, {"0X", 0},  {"-1", 0},    {"00", 0}};
+        {"ff", 255},  {"FF", 255}, {"1G", 1}, {"G1", 0}, {"", 0},   {"0x1A", 26}, {"&h1a", 26},
+        {"&H1A", 26}, {"100", 0},  {" 5", 5}, {"5 ", 5}, {"0X", 0}, {"-1", 0},    {"00", 0}};
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(parseHexByte(text), expected) << "text \"" << text << "\"";
     }
@@ -88,10 +88,14 @@ TEST(ReadLittleEndian, ReversedRangeWarnsOutsideIndexGivesZero) {
 
 TEST(UnixSecondsToDate, RoundsHalfToEvenAndKeepsTheSigned32BitRange) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0, "01.01.1970 00:00:00"},          {2147483647, "19.01.2038 03:14:07"},
-        {2147483648.0, "30.12.1899 00:00:00"}, {2.5, "01.01.1970 00:00:02"},
-        {3.5, "01.01.1970 00:00:04"},        {-1, "31.12.1969 23:59:59"},
-        {-2147483648.0, "13.12.1901 20:45:52"}, {-2147483649.0, "30.12.1899 00:00:00"},
+        {0, "01.01.1970 00:00:00"},
+        {2147483647, "19.01.2038 03:14:07"},
+        {2147483648.0, "30.12.1899 00:00:00"},
+        {2.5, "01.01.1970 00:00:02"},
+        {3.5, "01.01.1970 00:00:04"},
+        {-1, "31.12.1969 23:59:59"},
+        {-2147483648.0, "13.12.1901 20:45:52"},
+        {-2147483649.0, "30.12.1899 00:00:00"},
         {1331942400.4999, "17.03.2012 00:00:00"}};
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(frameTimeText(unixSecondsToDate(seconds)), text) << seconds;

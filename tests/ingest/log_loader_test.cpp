@@ -16,10 +16,12 @@ using test::unixMs;
 
 const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 
-std::string frameTimeOf(const Session& s, std::size_t i) { return std::string(s.frames.timeLabel(i)); }
+std::string frameTimeOf(const Session& s, std::size_t i) {
+    return std::string(s.frames.timeLabel(i));
+}
 
 class LoaderTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     Session session;
 
@@ -66,7 +68,7 @@ TEST_F(LoaderTest, LineEndsOfEveryKindAndEmptyLinesAreSkipped) {
 
 TEST_F(LoaderTest, ShortAndLongLinesKeepTheirTimeLabelRule) {
     const std::string normal = packetLine(0x02, 0x19, kT0);
-    std::string longLine = normal + "XYZ";  // 160 characters
+    std::string longLine = normal + "XYZ";                           // 160 characters
     std::string shortLine = normal.substr(0, 144) + "133197840000";  // 156 characters
     ASSERT_TRUE(load({normal, longLine, shortLine}).ok);
     EXPECT_EQ(frameTimeOf(session, 1), "17.03.2012 10:00:00");
@@ -96,8 +98,8 @@ TEST_F(LoaderTest, LineWithoutReceiveTimeIsStoredAndReported) {
 TEST_F(LoaderTest, UnusableReferenceFrameGivesNoOffsetAndTheLoadGoesOn) {
     std::string bad = referenceLine(kT0 + 1000, 2012, 3, 17, 10, 0, 0);
     bad.replace(40, 2, "5A");  // the seconds byte (byte 12, columns 41-42) is not BCD
-    const LoadResult r = load({referenceLine(kT0, 2012, 3, 17, 10, 0, 7), bad,
-                               packetLine(0x02, 0x19, kT0 + 2000)});
+    const LoadResult r =
+        load({referenceLine(kT0, 2012, 3, 17, 10, 0, 7), bad, packetLine(0x02, 0x19, kT0 + 2000)});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.report.badReferenceFrames, 1u);
     EXPECT_EQ(frameTimeOf(session, 3), "17.03.2012 10:00:09");  // offset of the first still holds
@@ -108,8 +110,9 @@ TEST_F(LoaderTest, UnusableReferenceFrameGivesNoOffsetAndTheLoadGoesOn) {
 TEST_F(LoaderTest, LineWithZeroZeroButNoPacketPrefixCausesNoRescanWhileLoading) {
     std::string odd = referenceLine(kT0 + 1000, 2012, 3, 17, 10, 0, 31);  // +30 s
     odd.replace(0, 6, "packet");
-    ASSERT_TRUE(load({referenceLine(kT0, 2012, 3, 17, 10, 0, 0), odd,
-                      packetLine(0x02, 0x19, kT0 + 2000)}).ok);
+    ASSERT_TRUE(
+        load({referenceLine(kT0, 2012, 3, 17, 10, 0, 0), odd, packetLine(0x02, 0x19, kT0 + 2000)})
+            .ok);
     EXPECT_EQ(frameTimeOf(session, 3), "17.03.2012 10:00:02");
     EXPECT_EQ(session.controls.List5.size(), 2u);  // the decode-all scan lists it
     EXPECT_EQ(session.clockOffset, 30);
@@ -123,11 +126,14 @@ TEST_F(LoaderTest, WithoutReferenceLinesTheOffsetOfTheSessionStays) {
 }
 
 TEST_F(LoaderTest, SecondLoadReplacesTheFirst) {
-    ASSERT_TRUE(load({packetLine(0x02, 0x19, kT0), test::beaconLine(kT0, "FIRST LOG BEACON TEXT HERE 1"),
-                      packetLine(0x02, 0x19, kT0 + 1000)}).ok);
-    ASSERT_TRUE(loadLog(session, dir.writeLog("second.log",
-                                              {test::beaconLine(kT0, "SECOND LOG BEACON TEXT 22222")}))
-                    .ok);
+    ASSERT_TRUE(
+        load({packetLine(0x02, 0x19, kT0), test::beaconLine(kT0, "FIRST LOG BEACON TEXT HERE 1"),
+              packetLine(0x02, 0x19, kT0 + 1000)})
+            .ok);
+    ASSERT_TRUE(
+        loadLog(session,
+                dir.writeLog("second.log", {test::beaconLine(kT0, "SECOND LOG BEACON TEXT 22222")}))
+            .ok);
     EXPECT_EQ(session.frames.count(), 1u);
     EXPECT_EQ(session.table.rowCount(), 1u);
     EXPECT_EQ(session.controls.Label1, "1 frames");

@@ -222,8 +222,12 @@ void MainWindowTest::failedLoadChangesNothing_data() {
     QTest::addColumn<QString>("content");  // empty name part: the path is made below
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "missing.log" << QString() << "Cannot open";
-    QTest::newRow("empty file") << "empty.log" << "" << "holds no telemetry frames";
-    QTest::newRow("only empty lines") << "blank.log" << "\r\n\r\n\n" << "holds no telemetry frames";
+    QTest::newRow("empty file") << "empty.log"
+                                << ""
+                                << "holds no telemetry frames";
+    QTest::newRow("only empty lines") << "blank.log"
+                                      << "\r\n\r\n\n"
+                                      << "holds no telemetry frames";
     QTest::newRow("a directory") << "" << QString() << "Cannot open";
 }
 

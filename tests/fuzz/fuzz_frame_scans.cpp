@@ -3,7 +3,6 @@
 // Checks: the selections of every index from 1 to 363 in turn and the decode-all pass leave the
 // same table, current values, lists, chart, scroll bar and cube; a frame's stored values are the
 // ones its decoder converts from the frame's bytes; no scan error names a frame other than 1.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,56 +35,6 @@ void selectEveryIndex(Session& session) {
             check(e.frame() == 1, "scan error names no stored frame", e.what());
         }
     }
-}
-
-bool sameNumber(double a, double b) {
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
-
-bool sameChart(const ChartModel& a, const ChartModel& b) {
-    if (a.values.size() != b.values.size()) return false;
-    for (std::size_t k = 0; k < a.values.size(); ++k) {
-        if (!sameNumber(a.values[k], b.values[k])) return false;
-    }
-    return a.labels == b.labels && a.automaticAxis == b.automaticAxis &&
-           a.categoriesPerLabel == b.categoriesPerLabel;
-}
-
-void compareSessions(const Session& selected, const Session& decoded, std::string_view line) {
-    const ControlModel& s = selected.controls;
-    const ControlModel& d = decoded.controls;
-    check(selected.table.kind(1) == decoded.table.kind(1), "decode-all: row kind differs", line);
-    for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
-        const Value& a = selected.table.value(1, index);
-        const Value& b = decoded.table.value(1, index);
-        if (!(a == b)) {
-            fuzz::fail("decode-all: table value differs",
-                       "index " + std::to_string(index) + ": \"" + a.valueText('.') + "\" vs \"" +
-                           b.valueText('.') + "\" from " + std::string(line));
-        }
-        const std::string& shown = s.Text1[static_cast<std::size_t>(index)];
-        if (shown != d.Text1[static_cast<std::size_t>(index)]) {
-            fuzz::fail("decode-all: current value differs",
-                       "index " + std::to_string(index) + ": \"" + shown + "\" vs \"" +
-                           d.Text1[static_cast<std::size_t>(index)] + "\" from " +
-                           std::string(line));
-        }
-    }
-    check(selected.clockOffset == decoded.clockOffset, "decode-all: clock offset differs", line);
-    check(s.List1 == d.List1 && s.List3 == d.List3 && s.Label3 == d.Label3,
-          "decode-all: series lists differ", line);
-    check(s.List4 == d.List4, "decode-all: beacon list differs", line);
-    check(s.List5 == d.List5 && s.Label4 == d.Label4, "decode-all: time-frame list differs", line);
-    check(s.HScroll1.visible == d.HScroll1.visible && s.HScroll1.minimum == d.HScroll1.minimum &&
-              s.HScroll1.maximum == d.HScroll1.maximum &&
-              s.HScroll1.position == d.HScroll1.position && s.Label8 == d.Label8 &&
-              s.Label8Visible == d.Label8Visible,
-          "decode-all: scroll bar differs", line);
-    check(s.Frame1 == d.Frame1 && sameChart(s.MSChart1, d.MSChart1), "decode-all: chart differs",
-          line);
-    check(s.Picture1.faces == d.Picture1.faces && s.Picture1.hasTime == d.Picture1.hasTime &&
-              s.Picture1.timeText == d.Picture1.timeText,
-          "decode-all: cube differs", line);
 }
 
 // Every decoder converts the frame's bytes; the decoder of the frame's packet must have stored
@@ -136,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storeFrame(decoded, line);
     decodeAll(decoded);
 
-    compareSessions(selected, decoded, line);
+    fuzz::checkSameState(selected, decoded, line);
     convertEveryIndex(selected, line);
     return 0;
 }

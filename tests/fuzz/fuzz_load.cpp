@@ -1,9 +1,10 @@
-// Arbitrary bytes as a telemetry log: load them, then select a few parameters again.
+// Arbitrary bytes as a telemetry log: load them, then select every parameter in turn.
 //
 // Checks: a log loads exactly when it holds a non-empty line; every non-empty line is stored in
 // file order, followed by " #" and a 19-character frame time text; every frame has its table
 // row; a selection either fills one series line per frame of its packet or stops with a scan
-// error that names a stored frame.
+// error that names a stored frame; the decode-all pass of the load leaves the state that
+// selecting every index in turn leaves.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,7 +62,7 @@ void checkStoredFrames(const Session& session, std::string_view log, const LoadR
     }
 }
 
-void selectAgain(Session& session, ParameterIndex index) {
+void select(Session& session, ParameterIndex index) {
     const PacketDecoder* decoder = decoderFor(index);
     try {
         selectParameter(session, index);
@@ -83,16 +84,19 @@ void selectAgain(Session& session, ParameterIndex index) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view log = fuzz::asText(data, size);
     const std::string path = fuzz::writeScratchFile("input.log", log);
-    Session session;
-    const LoadResult result = loadLog(session, path);
-    checkStoredFrames(session, log, result);
+    Session loaded;
+    const LoadResult result = loadLog(loaded, path);
+    checkStoredFrames(loaded, log, result);
     if (result.ok) {
-        selectAgain(session, kBeaconIndex);
-        selectAgain(session, kClockReferenceIndex);
-        for (const PacketDecoder* decoder : packetDecoders()) {
-            selectAgain(session, decoder->indices.front());
-            selectAgain(session, decoder->indices.back());
+        // The same frames selected index by index, as the decode-all pass stands for.
+        Session selected;
+        selected.frames = loaded.frames;
+        selected.logPath = loaded.logPath;
+        selected.table.reset(selected.frames.count());
+        for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
+            select(selected, index);
         }
+        fuzz::checkSameState(selected, loaded, "the loaded log");
     }
     fuzz::emptyScratchFolder();
     return 0;

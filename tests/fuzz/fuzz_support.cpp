@@ -3,12 +3,16 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "decode/packet_decoder.h"
+#include "decode/session.h"
 
 namespace orvex::fuzz {
 namespace {
@@ -31,7 +35,85 @@ struct ScratchFolder {
     }
 };
 
+bool sameNumber(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool sameChart(const ChartModel& a, const ChartModel& b) {
+    if (a.values.size() != b.values.size()) return false;
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+        if (!sameNumber(a.values[k], b.values[k])) return false;
+    }
+    return a.labels == b.labels && a.automaticAxis == b.automaticAxis &&
+           a.categoriesPerLabel == b.categoriesPerLabel;
+}
+
+const PacketDecoder* decoderOfKind(PacketKind kind) {
+    for (const PacketDecoder* d : packetDecoders()) {
+        if (d->kind == kind) return d;
+    }
+    return nullptr;
+}
+
+std::string quoted(const Value& v) {
+    return "\"" + v.valueText('.') + "\"";
+}
+
+void checkSameRow(const Session& selected, const Session& decoded, std::size_t row,
+                  std::string_view context) {
+    const PacketKind kind = selected.table.kind(row);
+    if (kind != decoded.table.kind(row)) {
+        fail("decode-all: row kind differs",
+             "row " + std::to_string(row) + ": " + std::to_string(static_cast<int>(kind)) + " vs " +
+                 std::to_string(static_cast<int>(decoded.table.kind(row))) + " in " +
+                 std::string(context));
+    }
+    const PacketDecoder* decoder = decoderOfKind(kind);
+    if (decoder == nullptr) return;  // no values in either row
+    for (const ParameterIndex index : decoder->indices) {
+        const Value& a = selected.table.value(row, index);
+        const Value& b = decoded.table.value(row, index);
+        if (!(a == b)) {
+            fail("decode-all: table value differs",
+                 "row " + std::to_string(row) + ", index " + std::to_string(index) + ": " +
+                     quoted(a) + " vs " + quoted(b) + " in " + std::string(context));
+        }
+    }
+}
+
 }  // namespace
+
+void checkSameState(const Session& selected, const Session& decoded, std::string_view context) {
+    const ControlModel& s = selected.controls;
+    const ControlModel& d = decoded.controls;
+    check(selected.table.rowCount() == decoded.table.rowCount(), "decode-all: row count differs",
+          context);
+    for (std::size_t row = 1; row <= selected.table.rowCount(); ++row) {
+        checkSameRow(selected, decoded, row, context);
+    }
+    for (std::size_t index = 0; index < s.Text1.size(); ++index) {
+        if (s.Text1[index] != d.Text1[index]) {
+            fail("decode-all: current value differs",
+                 "index " + std::to_string(index) + ": \"" + s.Text1[index] + "\" vs \"" +
+                     d.Text1[index] + "\" in " + std::string(context));
+        }
+    }
+    check(s.List1 == d.List1 && s.List3 == d.List3 && s.Label3 == d.Label3,
+          "decode-all: series lists differ", context);
+    check(s.List4 == d.List4, "decode-all: beacon list differs", context);
+    check(s.List5 == d.List5 && s.Label4 == d.Label4, "decode-all: time-frame list differs",
+          context);
+    check(s.HScroll1.visible == d.HScroll1.visible && s.HScroll1.minimum == d.HScroll1.minimum &&
+              s.HScroll1.maximum == d.HScroll1.maximum &&
+              s.HScroll1.position == d.HScroll1.position && s.Label8 == d.Label8 &&
+              s.Label8Visible == d.Label8Visible,
+          "decode-all: scroll bar differs", context);
+    check(s.Frame1 == d.Frame1 && sameChart(s.MSChart1, d.MSChart1), "decode-all: chart differs",
+          context);
+    check(s.Picture1.faces == d.Picture1.faces && s.Picture1.hasTime == d.Picture1.hasTime &&
+              s.Picture1.timeText == d.Picture1.timeText,
+          "decode-all: cube differs", context);
+}
 
 void fail(std::string_view what, std::string_view detail) {
     std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace orvex {
+struct Session;
+}
+
 namespace orvex::fuzz {
 
 // Prints what went wrong and aborts, so libFuzzer records the input as a crash.
@@ -29,6 +33,11 @@ std::string readWholeFile(const std::string& path);
 
 // The non-empty lines of a log, split at CR, CR LF and LF like the loader does.
 std::vector<std::string_view> nonEmptyLines(std::string_view text);
+
+// The decode-all pass promises the state of selecting every index from 1 to 363 in turn:
+// aborts unless both sessions hold the same table, current values, lists, chart, scroll bar and
+// cube. The clock offset is not compared (a load sets it before either runs).
+void checkSameState(const Session& selected, const Session& decoded, std::string_view context);
 
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};

@@ -40,7 +40,7 @@ void DecodedTable::reset(std::size_t rows) {
 }
 
 const Value& DecodedTable::value(std::size_t row, ParameterIndex index) const {
-    static const Value kEmpty;
+    static const Value kEmpty{};
     const Row& r = rows_[row - 1];
     if (r.kind == PacketKind::None || index < 1 || index > kLastIndex) return kEmpty;
     const int position = slotPositions()[static_cast<std::size_t>(index)];

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,7 +32,9 @@ bool LineReader::open(const std::string& path, std::string& reason) {
         return false;
     }
     fileSize_ = static_cast<long long>(info.st_size);
-    buffer_.resize(kBufferSize);
+    // A small log needs no megabyte of buffer (a file that grows meanwhile is still read whole).
+    const auto wanted = static_cast<std::size_t>(std::max<long long>(fileSize_, 4096));
+    buffer_.resize(std::min(kBufferSize, wanted));
     return true;
 }
 

@@ -27,9 +27,15 @@ void reportFrames(benchmark::State& state, std::int64_t frames) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The window shared by the benchmarks; closed before the application ends.
+std::unique_ptr<orvex::ui::MainWindow>& sharedWindow() {
+    static std::unique_ptr<orvex::ui::MainWindow> window;
+    return window;
+}
+
 // One window with a loaded log, kept while benchmarks of the same size run.
 orvex::ui::MainWindow& loadedWindow(std::int64_t frames) {
-    static std::unique_ptr<orvex::ui::MainWindow> window;
+    std::unique_ptr<orvex::ui::MainWindow>& window = sharedWindow();
     static std::int64_t loaded = 0;
     if (!window || loaded != frames) {
         window.reset();
@@ -103,5 +109,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedWindow().reset();
     return 0;
 }

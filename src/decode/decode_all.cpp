@@ -23,9 +23,19 @@ struct IndexOutcome {
 };
 using Outcomes = std::array<IndexOutcome, kIndexSlots>;
 
+// A mixed log averages about 15 decoded values per frame; reserved address space that stays
+// unused costs no memory.
+constexpr std::size_t kTypicalSlotsPerFrame = 16;
+
 const PacketDecoder* decoderOfLine(std::string_view line) {
+    if (line.size() < kSubtypeColumn + 1) return nullptr;
+    const char* type = line.data() + kTypeColumn - 1;
+    const char* subtype = line.data() + kSubtypeColumn - 1;
     for (const PacketDecoder* d : packetDecoders()) {
-        if (hasPacket(line, d->packetType, d->packetSubtype)) return d;
+        if (type[0] == d->packetType[0] && type[1] == d->packetType[1] &&
+            subtype[0] == d->packetSubtype[0] && subtype[1] == d->packetSubtype[1]) {
+            return d;
+        }
     }
     return nullptr;
 }
@@ -51,16 +61,32 @@ void decodeFrame(Session& session, std::size_t row, const PacketDecoder& decoder
     }
 }
 
-// Every frame decoded once; the progress bar advances through the parameter indices.
+// Every frame decoded once: beacon frames listed, clock-reference frames read until the first
+// unusable one (where that scan stops), packets decoded. The progress bar advances through the
+// parameter indices.
 void decodeEveryFrame(Session& session, Outcomes& outcomes) {
+    ControlModel& c = session.controls;
+    c.List5.clear();
+    bool clockScanRunning = true;
     const std::size_t n = session.frames.count();
+    session.table.reserveSlots(n * kTypicalSlotsPerFrame);
     const int span = kLastIndex - kClockReferenceIndex;
     for (std::size_t i = 1; i <= n; ++i) {
-        if (const PacketDecoder* d = decoderOfLine(session.frames.line(i))) {
+        const std::string_view line = session.frames.line(i);
+        if (hasPacketType(line, kBeaconType)) {
+            appendBeaconLine(session, i);
+        } else if (hasPacketType(line, kClockReferenceType)) {
+            if (clockScanRunning) {
+                try {
+                    clockReferenceFrame(session, i);
+                } catch (const ScanError&) {
+                    clockScanRunning = false;
+                }
+            }
+        } else if (const PacketDecoder* d = decoderOfLine(line)) {
             decodeFrame(session, i, *d, outcomes);
         }
-        session.controls.setProgress(kClockReferenceIndex +
-                                     static_cast<int>(static_cast<long long>(span) * i / n));
+        c.setProgress(kClockReferenceIndex + static_cast<int>(static_cast<long long>(span) * i / n));
     }
 }
 
@@ -95,28 +121,21 @@ void finishScrollBar(Session& session, const Outcomes& outcomes) {
     }
 }
 
-// The chart shows the last index whose selection completed; 363's lists stay in the lists.
+// The lists of index 363, the last selection of the pass, and the chart of the last selection
+// that completed; both rebuilt from the table rather than by scanning the frames again.
 void finishLastSelections(Session& session, const Outcomes& outcomes) {
-    const PacketDecoder& last = obcErrorCountersDecoder();
-    try {
-        parameterScan(session, kLastIndex, last);
-        refreshChart(session, kLastIndex);
-        return;
-    } catch (const ScanError&) {
-    }
-    for (ParameterIndex index = kLastIndex - 1; index > kClockReferenceIndex; --index) {
+    ControlModel& c = session.controls;
+    for (ParameterIndex index = kLastIndex; index > kClockReferenceIndex; --index) {
         const PacketDecoder* d = decoderFor(index);
         if (d == nullptr || outcomes[static_cast<std::size_t>(index)].failed) continue;
-        ControlModel& c = session.controls;
-        auto lines = std::move(c.List1);
-        auto values = std::move(c.List3);
-        parameterScan(session, index, *d);
+        seriesFromTable(session, index, *d);
         refreshChart(session, index);
-        c.List1 = std::move(lines);
-        c.List3 = std::move(values);
-        c.Label3.clear();
-        return;
+        c.Label4 = std::to_string(c.List5.size());
+        break;
     }
+    const PacketDecoder& last = obcErrorCountersDecoder();
+    seriesFromTable(session, kLastIndex, last);
+    if (!outcomes[kLastIndex].failed) c.Label3 = std::to_string(c.List1.size());
 }
 
 }  // namespace
@@ -128,12 +147,6 @@ void decodeAll(Session& session) {
         c.HScroll1.visible = false;
         c.Label8Visible = false;
         c.setProgress(kBeaconIndex);
-        decodeBeaconText(session);
-        c.setProgress(kClockReferenceIndex);
-        try {
-            clockReferenceScan(session);
-        } catch (const ScanError&) {
-        }
         auto outcomes = std::make_unique<Outcomes>();
         decodeEveryFrame(session, *outcomes);
         for (ParameterIndex index = kClockReferenceIndex + 1; index <= kLastIndex; ++index) {

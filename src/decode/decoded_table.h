@@ -32,6 +32,8 @@ class DecodedTable {
     Value* rowSlots(std::size_t row, const PacketDecoder& decoder);
 
     std::size_t valueSlots() const { return values_.size(); }
+    // Room for this many value slots, so filling a large table does not copy it over and over.
+    void reserveSlots(std::size_t count) { values_.reserve(count); }
 
   private:
     struct Row {

@@ -61,12 +61,28 @@ void decodeBeaconText(Session& session) {
     startScan(c);
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::string_view line = session.frames.line(i);
-        if (!hasPacketType(line, kBeaconType)) continue;
-        parseFrameBytes(line, session.frameBytes);
-        std::string beaconLine(session.frames.timeLabel(i));
-        beaconLine.append(" UTC:   ").append(beaconText(session.frameBytes));
-        c.List4.push_back(std::move(beaconLine));
+        if (hasPacketType(session.frames.line(i), kBeaconType)) appendBeaconLine(session, i);
+    }
+}
+
+void appendBeaconLine(Session& session, std::size_t i) {
+    parseFrameBytes(session.frames.line(i), session.frameBytes);
+    std::string beaconLine(session.frames.timeLabel(i));
+    beaconLine.append(" UTC:   ").append(beaconText(session.frameBytes));
+    session.controls.List4.push_back(std::move(beaconLine));
+}
+
+void seriesFromTable(Session& session, ParameterIndex index, const PacketDecoder& decoder) {
+    ControlModel& c = session.controls;
+    startScan(c);
+    const std::string_view unit = findParameter(index)->unit;
+    for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
+        if (session.table.kind(i) != decoder.kind) continue;
+        const Value& v = session.table.value(i, index);
+        if (v.empty()) continue;
+        std::string text = v.valueText(session.decimalSeparator);
+        c.List1.push_back(seriesLine(session.frames.timeLabel(i), text, unit));
+        c.List3.push_back(std::move(text));
     }
 }
 

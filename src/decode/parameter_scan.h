@@ -2,6 +2,7 @@
 // packet that carries it and fills the series lists, the current value and the decoded table.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "decode/catalogue.h"
@@ -25,6 +26,12 @@ void parameterScan(Session& session, ParameterIndex index, const PacketDecoder& 
 
 // Lists every beacon frame in List4.
 void decodeBeaconText(Session& session);
+// Appends the beacon line of the frame in slot i to List4.
+void appendBeaconLine(Session& session, std::size_t i);
+
+// List1 and List3 of the index rebuilt from the decoded table: one line per row of the decoder's
+// kind that holds a value of the index, which is what the index's scan lists.
+void seriesFromTable(Session& session, ParameterIndex index, const PacketDecoder& decoder);
 
 // "#position/maximum"
 std::string scrollCaption(const ScrollBarModel& scrollBar);

@@ -45,6 +45,19 @@ bool isReferenceLine(std::string_view rawLine) {
 
 std::optional<double> receiveTimeNumber(std::string_view line) {
     std::string_view text = receiveTimeText(line);
+    // The usual case, 13 digits, read directly (exact: far below 2^53).
+    if (text.size() == kReceiveTimeWidth) {
+        long long value = 0;
+        bool digits = true;
+        for (const char c : text) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digits) return static_cast<double>(value);
+    }
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -121,16 +134,19 @@ void clockReferenceScan(Session& session) {
     c.List5.clear();
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::string_view line = session.frames.line(i);
-        if (!hasPacketType(line, kClockReferenceType)) continue;
-        try {
-            parseFrameBytes(line, session.frameBytes);
-            session.clockOffset = clockOffsetOf(line, session.frameBytes);
-            c.List5.push_back(timeFrameLine(line, session.frameBytes));
-        } catch (ScanError& e) {
-            e.setFrame(i);
-            throw;
-        }
+        if (hasPacketType(session.frames.line(i), kClockReferenceType)) clockReferenceFrame(session, i);
+    }
+}
+
+void clockReferenceFrame(Session& session, std::size_t i) {
+    const std::string_view line = session.frames.line(i);
+    try {
+        parseFrameBytes(line, session.frameBytes);
+        session.clockOffset = clockOffsetOf(line, session.frameBytes);
+        session.controls.List5.push_back(timeFrameLine(line, session.frameBytes));
+    } catch (ScanError& e) {
+        e.setFrame(i);
+        throw;
     }
 }
 

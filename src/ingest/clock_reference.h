@@ -50,4 +50,7 @@ ReferenceCheck checkReferenceFrame(std::string_view line);
 // first unusable frame (see ScanError), keeping what it built so far.
 void clockReferenceScan(Session& session);
 
+// One step of that scan: the clock-reference frame in slot i sets the offset and adds its line.
+void clockReferenceFrame(Session& session, std::size_t i);
+
 }  // namespace orvex

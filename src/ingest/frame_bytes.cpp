@@ -186,24 +186,33 @@ DateValue unixSecondsToDate(double seconds) {
     return DateValue{static_cast<std::int64_t>(whole)};
 }
 
-std::string frameTimeText(DateValue date) {
+void writeFrameTimeText(DateValue date, char* text) {
     // Written digit by digit: it runs once for every line of a log.
     const std::int64_t days = floorDiv(date.seconds, 86400);
     const auto secondOfDay = static_cast<int>(date.seconds - days * 86400);
     const Civil c = civilFromDays(days);
-    std::string text = "00.00.0000 00:00:00";
-    auto put = [&text](std::size_t at, int value, int width) {
+    auto put = [text](std::size_t at, int value, int width) {
         for (int k = width - 1; k >= 0; --k) {
             text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
             value /= 10;
         }
     };
     put(0, c.day, 2);
+    text[2] = '.';
     put(3, c.month, 2);
+    text[5] = '.';
     put(6, static_cast<int>(c.year % 10000), 4);
+    text[10] = ' ';
     put(11, secondOfDay / 3600, 2);
+    text[13] = ':';
     put(14, secondOfDay / 60 % 60, 2);
+    text[16] = ':';
     put(17, secondOfDay % 60, 2);
+}
+
+std::string frameTimeText(DateValue date) {
+    std::string text(kFrameTimeTextWidth, ' ');
+    writeFrameTimeText(date, text.data());
     return text;
 }
 

@@ -85,7 +85,10 @@ inline constexpr DateValue kZeroDate{-2209161600};
 // Rounds half to even; outside the signed 32-bit range gives the zero date.
 DateValue unixSecondsToDate(double seconds);
 // DD.MM.YYYY hh:mm:ss, always 19 characters for years 0 to 9999.
+inline constexpr std::size_t kFrameTimeTextWidth = 19;
 std::string frameTimeText(DateValue date);
+// The same written into text[0..18].
+void writeFrameTimeText(DateValue date, char* text);
 // Seconds from 1970 for a proleptic Gregorian date; no validation.
 std::int64_t civilToSeconds(int year, int month, int day, int hour, int minute, int second);
 bool isValidCivil(int year, int month, int day, int hour, int minute, int second);

@@ -31,7 +31,11 @@ namespace {
 
 bool columnsEqual(std::string_view line, int firstColumn, std::string_view text) {
     const auto start = static_cast<std::size_t>(firstColumn - 1);
-    return line.size() >= start + text.size() && line.compare(start, text.size(), text) == 0;
+    if (line.size() < start + text.size()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {  // two characters: no library call needed
+        if (line[start + k] != text[k]) return false;
+    }
+    return true;
 }
 
 }  // namespace

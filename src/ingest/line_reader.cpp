@@ -10,7 +10,22 @@
 namespace orvex {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
+
+// Position of the first CR or LF in text[0..size), or size. Searches a window that grows, so a
+// long stretch without one of the two characters is not scanned again for every line.
+std::size_t terminatorAt(const char* text, std::size_t size) {
+    std::size_t window = std::min<std::size_t>(size, 512);
+    for (;;) {
+        const void* cr = std::memchr(text, '\r', window);
+        const std::size_t lfWindow = cr != nullptr ? static_cast<const char*>(cr) - text : window;
+        const void* lf = std::memchr(text, '\n', lfWindow);
+        if (lf != nullptr) return static_cast<std::size_t>(static_cast<const char*>(lf) - text);
+        if (cr != nullptr) return lfWindow;
+        if (window == size) return size;
+        window = std::min(size, window * 8);
+    }
 }
+}  // namespace
 
 LineReader::~LineReader() {
     if (file_ != nullptr) std::fclose(file_);
@@ -74,8 +89,7 @@ bool LineReader::next(std::string_view& line) {
         }
         const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
-        std::size_t k = 0;
-        while (k < available && start[k] != '\r' && start[k] != '\n') ++k;
+        const std::size_t k = terminatorAt(start, available);
         if (k == available) {  // no terminator in this buffer: keep the piece and read on
             carry_.append(start, k);
             begin_ = end_;

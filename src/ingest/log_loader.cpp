@@ -83,7 +83,9 @@ bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frame
             warn(report, reader.lineNumber(), "no receive time at columns 145-157");
         }
         frameTime.seconds += offset;
-        frames.append(line, frameTimeText(frameTime));
+        char timeText[kFrameTimeTextWidth];
+        writeFrameTimeText(frameTime, timeText);
+        frames.append(line, std::string_view(timeText, kFrameTimeTextWidth));
     }
     if (reader.failed()) {
         error = reader.failure();

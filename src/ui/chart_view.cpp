@@ -24,6 +24,10 @@ constexpr double kMinimumVisibleRows = 4;  // zooming in stops at this many cate
 constexpr int kRightMargin = 22;
 constexpr int kExportWidth = 793;  // PNG size while the chart has never been laid out
 constexpr int kExportHeight = 345;
+// Above this many visible rows the points merge into a band: markers are left out and the line
+// is drawn thin and without antialiasing, which keeps a million-frame series quick to draw.
+constexpr double kDenseRows = 1000;
+const QColor kLineColour(0, 70, 160);
 
 // The smallest step of the series 1, 2, 5, 10, 20, 50, ... that is at least the given one.
 int niceStep(double minimumStep) {
@@ -50,7 +54,7 @@ ChartView::ChartView(QWidget* parent)
 
     graph_ = plot_->addGraph();
     graph_->setLineStyle(QCPGraph::lsLine);
-    graph_->setPen(QPen(QColor(0, 70, 160), 1.5));
+    graph_->setPen(QPen(kLineColour, 1.5));
     graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
 
     ticker_->setSubTickCount(0);
@@ -144,7 +148,16 @@ void ChartView::resetView() {
     }
     plot_->yAxis->setRange(homeLower_, homeUpper_);
     updateAutomaticTicks();
+    updateDrawingDensity();
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartView::updateDrawingDensity() {
+    const bool dense = plot_->xAxis->range().size() > kDenseRows;
+    graph_->setAntialiased(!dense);
+    graph_->setPen(QPen(kLineColour, dense ? 1.0 : 1.5));
+    graph_->setScatterStyle(dense ? QCPScatterStyle(QCPScatterStyle::ssNone)
+                                  : QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
 }
 
 int ChartView::pointCount() const {
@@ -194,6 +207,7 @@ void ChartView::onRangeChanged(const QCPRange& range) {
         }
     }
     updateAutomaticTicks();
+    updateDrawingDensity();
 }
 
 // With automatic labelling the visible rows get evenly spaced labels, as many as fit the axis:

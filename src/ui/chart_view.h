@@ -55,6 +55,7 @@ class ChartView : public QWidget {
     void showContextMenu(const QPoint& pos);
     void saveInteractively();
     void updateAutomaticTicks();
+    void updateDrawingDensity();
     int rowCount() const { return static_cast<int>(labels_.size()); }
 
     QCustomPlot* plot_ = nullptr;

@@ -111,7 +111,7 @@ void BM_LoadDecodeAll(benchmark::State& state) {
             state.SkipWithError(("load failed: " + result.error).c_str());
             return;
         }
-        benchmark::DoNotOptimize(session->table.valueSlots());
+        benchmark::DoNotOptimize(session->table.rowCount());
     }
     session.reset();  // the timer stops with the loop
     reportFrames(state, frames);

@@ -149,17 +149,21 @@ Value convertSunSensors(ParameterIndex index, const FrameBytes& b) {
     }
 }
 
+constexpr ParameterIndex kHousekeepingCounters[] = {164};
+constexpr ParameterIndex kSunSensorCounters[] = {203};
+
 constexpr PacketDecoder kAdcsHousekeeping{
     "decodeAdcsHousekeeping", "04", "19", PacketKind::AdcsHousekeeping, kHousekeepingIndices,
-    convertHousekeeping,
+    convertHousekeeping,      kHousekeepingCounters,
 };
 
 constexpr PacketDecoder kAdcsSensors{
-    "decodeAdcsSensors", "04", "1A", PacketKind::AdcsSensors, kSensorIndices, convertSensors,
+    "decodeAdcsSensors", "04", "1A", PacketKind::AdcsSensors, kSensorIndices, convertSensors, {},
 };
 
 constexpr PacketDecoder kSunSensors{
     "decodeSunSensors", "04", "1B", PacketKind::SunSensors, kSunSensorIndices, convertSunSensors,
+    kSunSensorCounters,
 };
 
 }  // namespace

@@ -34,8 +34,10 @@ Value convertComm(ParameterIndex index, const FrameBytes& b) {
     }
 }
 
+constexpr ParameterIndex kCommCounters[] = {288, 289};
+
 constexpr PacketDecoder kCommStatus{
-    "decodeCommStatus", "03", "19", PacketKind::Comm, kCommIndices, convertComm,
+    "decodeCommStatus", "03", "19", PacketKind::Comm, kCommIndices, convertComm, kCommCounters,
 };
 
 constexpr int kBeaconFirstByte = 5;

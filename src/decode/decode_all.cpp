@@ -3,6 +3,7 @@
 // per parameter, and the final state of the lists and chart is that of the last selections.
 #include "decode/decode_all.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -16,48 +17,78 @@
 namespace orvex {
 namespace {
 
+// What the scan of one index would have produced: how many lines, its last frame, whether it
+// stopped.
 struct IndexOutcome {
-    Value last;
     std::size_t lines = 0;
+    std::size_t lastRow = 0;
     bool failed = false;
 };
 using Outcomes = std::array<IndexOutcome, kIndexSlots>;
 
-// A mixed log averages about 15 decoded values per frame; reserved address space that stays
-// unused costs no memory.
-constexpr std::size_t kTypicalSlotsPerFrame = 16;
+// Per packet kind: frames seen so far and the last of them.
+struct KindProgress {
+    std::size_t frames = 0;
+    std::size_t lastRow = 0;
+};
 
-const PacketDecoder* decoderOfLine(std::string_view line) {
-    if (line.size() < kSubtypeColumn + 1) return nullptr;
+constexpr std::size_t kDecoderCount = 9;
+using KindProgresses = std::array<KindProgress, kDecoderCount>;  // in packetDecoders() order
+
+// Position of the line's packet in packetDecoders(), or -1.
+int decoderOfLine(std::string_view line) {
+    if (line.size() < kSubtypeColumn + 1) return -1;
     const char* type = line.data() + kTypeColumn - 1;
     const char* subtype = line.data() + kSubtypeColumn - 1;
-    for (const PacketDecoder* d : packetDecoders()) {
-        if (type[0] == d->packetType[0] && type[1] == d->packetType[1] &&
-            subtype[0] == d->packetSubtype[0] && subtype[1] == d->packetSubtype[1]) {
-            return d;
+    const auto decoders = packetDecoders();
+    for (std::size_t k = 0; k < decoders.size(); ++k) {
+        const PacketDecoder& d = *decoders[k];
+        if (type[0] == d.packetType[0] && type[1] == d.packetType[1] &&
+            subtype[0] == d.packetSubtype[0] && subtype[1] == d.packetSubtype[1]) {
+            return static_cast<int>(k);
         }
     }
-    return nullptr;
+    return -1;
 }
 
+// Only the counters can stop a scan; every other value of the frame is converted when the
+// table is read. The row is written when at least one of the packet's scans is still running.
 void decodeFrame(Session& session, std::size_t row, const PacketDecoder& decoder,
-                 Outcomes& outcomes) {
+                 Outcomes& outcomes, KindProgress& progress) {
     parseFrameBytes(session.frames.line(row), session.frameBytes);
-    Value* rowValues = nullptr;
-    for (std::size_t k = 0; k < decoder.indices.size(); ++k) {
-        IndexOutcome& outcome = outcomes[static_cast<std::size_t>(decoder.indices[k])];
+    for (const ParameterIndex index : decoder.counterIndices) {
+        IndexOutcome& outcome = outcomes[static_cast<std::size_t>(index)];
         if (outcome.failed) continue;
-        Value v;
         try {
-            v = decoder.convert(decoder.indices[k], session.frameBytes);
+            decoder.convert(index, session.frameBytes);
         } catch (const ScanError&) {
             outcome.failed = true;  // this parameter's scan ends here; the others go on
-            continue;
+            outcome.lines = progress.frames;
+            outcome.lastRow = progress.lastRow;
+            session.table.stopIndex(index, row);
         }
-        if (rowValues == nullptr) rowValues = session.table.rowSlots(row, decoder);
-        rowValues[k] = v;
-        outcome.last = v;
-        ++outcome.lines;
+    }
+    const bool anyRunning = std::any_of(decoder.indices.begin(), decoder.indices.end(),
+                                        [&](ParameterIndex i) {
+                                            return !outcomes[static_cast<std::size_t>(i)].failed;
+                                        });
+    if (!anyRunning) return;
+    session.table.setFrame(row, decoder, session.frameBytes);
+    ++progress.frames;
+    progress.lastRow = row;
+}
+
+// Lines and last frame of every index whose scan did not stop: those of its packet kind.
+void completeOutcomes(const KindProgresses& kinds, Outcomes& outcomes) {
+    const auto decoders = packetDecoders();
+    for (std::size_t k = 0; k < decoders.size(); ++k) {
+        const KindProgress& progress = kinds[k];
+        for (const ParameterIndex index : decoders[k]->indices) {
+            IndexOutcome& o = outcomes[static_cast<std::size_t>(index)];
+            if (o.failed) continue;
+            o.lines = progress.frames;
+            o.lastRow = progress.lastRow;
+        }
     }
 }
 
@@ -69,7 +100,8 @@ void decodeEveryFrame(Session& session, Outcomes& outcomes) {
     c.List5.clear();
     bool clockScanRunning = true;
     const std::size_t n = session.frames.count();
-    session.table.reserveSlots(n * kTypicalSlotsPerFrame);
+    session.table.reserveFrames(n);
+    KindProgresses kinds{};
     const int span = kLastIndex - kClockReferenceIndex;
     for (std::size_t i = 1; i <= n; ++i) {
         const std::string_view line = session.frames.line(i);
@@ -83,11 +115,13 @@ void decodeEveryFrame(Session& session, Outcomes& outcomes) {
                     clockScanRunning = false;
                 }
             }
-        } else if (const PacketDecoder* d = decoderOfLine(line)) {
-            decodeFrame(session, i, *d, outcomes);
+        } else if (const int k = decoderOfLine(line); k >= 0) {
+            const auto position = static_cast<std::size_t>(k);
+            decodeFrame(session, i, *packetDecoders()[position], outcomes, kinds[position]);
         }
         c.setProgress(kClockReferenceIndex + static_cast<int>(static_cast<long long>(span) * i / n));
     }
+    completeOutcomes(kinds, outcomes);
 }
 
 // The p-th series line the solar-array scan of index produced, rebuilt from the table.
@@ -153,7 +187,7 @@ void decodeAll(Session& session) {
             const IndexOutcome& o = (*outcomes)[static_cast<std::size_t>(index)];
             if (o.lines > 0) {
                 c.Text1[static_cast<std::size_t>(index)] =
-                    o.last.currentValueText(session.decimalSeparator);
+                    session.table.value(o.lastRow, index).currentValueText(session.decimalSeparator);
             }
         }
         finishScrollBar(session, *outcomes);

@@ -1,28 +1,12 @@
-// Slot layout of the decoded-value table.
+// Rows of the decoded-value table and values converted on demand.
 #include "decode/decoded_table.h"
 
 #include <algorithm>
-#include <array>
 
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
-
-// Position of each index within its decoder's index list; -1 where no decoder carries it.
-const std::array<int, 364>& slotPositions() {
-    static const std::array<int, 364> positions = [] {
-        std::array<int, 364> p;
-        p.fill(-1);
-        for (const PacketDecoder* d : packetDecoders()) {
-            for (std::size_t k = 0; k < d->indices.size(); ++k) {
-                p[static_cast<std::size_t>(d->indices[k])] = static_cast<int>(k);
-            }
-        }
-        return p;
-    }();
-    return positions;
-}
 
 const PacketDecoder* decoderOfKind(PacketKind kind) {
     for (const PacketDecoder* d : packetDecoders()) {
@@ -35,21 +19,28 @@ const PacketDecoder* decoderOfKind(PacketKind kind) {
 
 void DecodedTable::reset(std::size_t rows) {
     rows_.assign(rows, Row{});
-    values_.clear();
-    values_.shrink_to_fit();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    stopRows_.fill(kNotStopped);
 }
 
-const Value& DecodedTable::value(std::size_t row, ParameterIndex index) const {
-    static const Value kEmpty{};
+Value DecodedTable::value(std::size_t row, ParameterIndex index) const {
     const Row& r = rows_[row - 1];
-    if (r.kind == PacketKind::None || index < 1 || index > kLastIndex) return kEmpty;
-    const int position = slotPositions()[static_cast<std::size_t>(index)];
-    if (position < 0) return kEmpty;
+    if (r.kind == PacketKind::None || index < kFirstIndex || index > kLastIndex) return {};
+    if (row >= stopRows_[static_cast<std::size_t>(index)]) return {};
     const PacketDecoder* d = decoderOfKind(r.kind);
     if (d == nullptr || !std::binary_search(d->indices.begin(), d->indices.end(), index)) {
-        return kEmpty;
+        return {};
     }
-    return values_[r.first + static_cast<std::size_t>(position)];
+    FrameBytes frame;
+    for (int n = 1; n <= FrameBytes::kCount; ++n) {
+        frame.set(n, bytes_[r.frame][static_cast<std::size_t>(n - 1)]);
+    }
+    try {
+        return d->convert(index, frame);
+    } catch (const ScanError&) {
+        return {};  // only a table filled by hand could get here: its scan never wrote the value
+    }
 }
 
 std::string DecodedTable::valueText(std::size_t row, ParameterIndex index,
@@ -57,20 +48,21 @@ std::string DecodedTable::valueText(std::size_t row, ParameterIndex index,
     return value(row, index).valueText(decimalSeparator);
 }
 
-Value* DecodedTable::rowSlots(std::size_t row, const PacketDecoder& decoder) {
+void DecodedTable::setFrame(std::size_t row, const PacketDecoder& decoder,
+                            const FrameBytes& bytes) {
     Row& r = rows_[row - 1];
-    if (r.kind == PacketKind::None) {
-        r.kind = decoder.kind;
-        r.first = static_cast<std::uint32_t>(values_.size());
-        values_.resize(values_.size() + decoder.indices.size());
+    if (r.kind != PacketKind::None) return;  // the same frame, written again by another scan
+    r.kind = decoder.kind;
+    r.frame = static_cast<std::uint32_t>(bytes_.size());
+    Bytes& stored = bytes_.emplace_back();
+    for (int n = 1; n <= FrameBytes::kCount; ++n) {
+        stored[static_cast<std::size_t>(n - 1)] = bytes.raw(n);
     }
-    return values_.data() + r.first;
 }
 
-void DecodedTable::set(std::size_t row, const PacketDecoder& decoder, ParameterIndex index,
-                       const Value& v) {
-    const int position = slotPositions()[static_cast<std::size_t>(index)];
-    rowSlots(row, decoder)[position] = v;
+void DecodedTable::stopIndex(ParameterIndex index, std::size_t row) {
+    std::size_t& stop = stopRows_[static_cast<std::size_t>(index)];
+    stop = std::min(stop, row);
 }
 
 }  // namespace orvex

@@ -1,47 +1,56 @@
 // The decoded-value table: one row per stored frame with its PacketKind and the values decoded
-// from it. A row holds slots only for the parameters of its own packet, allocated on first write.
+// from it. A row keeps its frame's 32 bytes, and a value is converted from them when it is read,
+// so the table costs 40 bytes a frame however many parameters a packet carries. Where a
+// parameter's scan stopped at a frame (a counter out of range), that frame and every later one
+// hold no value of it, exactly as if each value had been stored when its scan ran.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "decode/catalogue.h"
 #include "decode/value.h"
+#include "ingest/frame_bytes.h"
 
 namespace orvex {
 
 struct PacketDecoder;
 
 class DecodedTable {
-  public:
+public:
     // Rows 1..rows, all empty.
     void reset(std::size_t rows);
     std::size_t rowCount() const { return rows_.size(); }
 
     PacketKind kind(std::size_t row) const { return rows_[row - 1].kind; }
     // The value of an index in a row; an empty value where none was decoded.
-    const Value& value(std::size_t row, ParameterIndex index) const;
+    Value value(std::size_t row, ParameterIndex index) const;
     std::string valueText(std::size_t row, ParameterIndex index, char decimalSeparator) const;
 
-    // Writes one value and sets the row's kind.
-    void set(std::size_t row, const PacketDecoder& decoder, ParameterIndex index, const Value& v);
-    // The row's slots for the decoder's indices, in the decoder's index order (allocated and
-    // the kind set on first use).
-    Value* rowSlots(std::size_t row, const PacketDecoder& decoder);
+    // The row holds a frame of the decoder's packet with these bytes (its kind is set).
+    void setFrame(std::size_t row, const PacketDecoder& decoder, const FrameBytes& bytes);
+    // The scan of index stopped at row: that row and all later ones hold no value of it.
+    void stopIndex(ParameterIndex index, std::size_t row);
+    // The row where the scan of index stopped, or kNotStopped.
+    std::size_t stopRow(ParameterIndex index) const { return stopRows_[static_cast<std::size_t>(index)]; }
+    static constexpr std::size_t kNotStopped = std::numeric_limits<std::size_t>::max();
 
-    std::size_t valueSlots() const { return values_.size(); }
-    // Room for this many value slots, so filling a large table does not copy it over and over.
-    void reserveSlots(std::size_t count) { values_.reserve(count); }
+    // Room for this many frames of known packets.
+    void reserveFrames(std::size_t count) { bytes_.reserve(count); }
 
-  private:
+private:
+    using Bytes = std::array<std::uint8_t, FrameBytes::kCount>;
     struct Row {
         PacketKind kind = PacketKind::None;
-        std::uint32_t first = 0;  // first slot in values_; meaningful when kind != None
+        std::uint32_t frame = 0;  // index into bytes_; meaningful when kind != None
     };
     std::vector<Row> rows_;
-    std::vector<Value> values_;
+    std::vector<Bytes> bytes_;
+    std::array<std::size_t, kLastIndex + 1> stopRows_{};
 };
 
 }  // namespace orvex

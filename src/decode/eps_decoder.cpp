@@ -238,17 +238,23 @@ Value convertSolarArrays(ParameterIndex index, const FrameBytes& b) {
     }
 }
 
+constexpr ParameterIndex kBatteryCounters[] = {43};
+constexpr ParameterIndex kPowerBusCounters[] = {80};
+constexpr ParameterIndex kSolarArrayCounters[] = {120};
+
 constexpr PacketDecoder kEpsBattery{
     "decodeEpsBattery", "02", "19", PacketKind::EpsBattery, kBatteryIndices, convertBattery,
+    kBatteryCounters,
 };
 
 constexpr PacketDecoder kEpsPowerBus{
     "decodeEpsPowerBus", "02", "1A", PacketKind::EpsPowerBus, kPowerBusIndices, convertPowerBus,
+    kPowerBusCounters,
 };
 
 constexpr PacketDecoder kEpsSolarArrays{
     "decodeEpsSolarArrays", "02", "1B", PacketKind::EpsSolarArrays, kSolarArrayIndices,
-    convertSolarArrays,
+    convertSolarArrays, kSolarArrayCounters,
 };
 
 }  // namespace

@@ -187,13 +187,16 @@ Value convertErrorCounter(ParameterIndex index, const FrameBytes& b) {
     return Value::whole(readUInt16LE(b, 5 + 2 * (index - 350)));
 }
 
+constexpr ParameterIndex kStatusCounters[] = {304, 333};
+
 constexpr PacketDecoder kObcStatus{
     "decodeObcStatus", "01", "19", PacketKind::ObcStatus, kStatusIndices, convertStatus,
+    kStatusCounters,
 };
 
 constexpr PacketDecoder kObcErrorCounters{
     "decodeObcErrorCounters", "01", "1A", PacketKind::ObcErrorCounters, kErrorCounterIndices,
-    convertErrorCounter,
+    convertErrorCounter, kErrorCounterIndices,  // every one a 16-bit counter
 };
 
 }  // namespace

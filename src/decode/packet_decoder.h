@@ -20,6 +20,9 @@ struct PacketDecoder {
     std::span<const ParameterIndex> indices;  // ascending
     // The value of one index of this packet; may throw OverflowError through the readers.
     Value (*convert)(ParameterIndex index, const FrameBytes& bytes);
+    // The indices read through readUInt16LE / readUInt32LE: the only ones whose conversion can
+    // raise (an index outside the decoder's list converts to an empty value).
+    std::span<const ParameterIndex> counterIndices;
 };
 
 // One per packet family file.

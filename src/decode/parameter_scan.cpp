@@ -38,12 +38,13 @@ void parameterScan(Session& session, ParameterIndex index, const PacketDecoder& 
                 v = decoder.convert(index, session.frameBytes);
             } catch (ScanError& e) {
                 e.setFrame(i);
+                session.table.stopIndex(index, i);
                 throw;
             }
             std::string text = v.valueText(separator);
             c.List1.push_back(seriesLine(session.frames.timeLabel(i), text, unit));
             c.List3.push_back(std::move(text));
-            session.table.set(i, decoder, index, v);
+            session.table.setFrame(i, decoder, session.frameBytes);
             last = v;
         }
     } catch (...) {
@@ -78,7 +79,7 @@ void seriesFromTable(Session& session, ParameterIndex index, const PacketDecoder
     const std::string_view unit = findParameter(index)->unit;
     for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
         if (session.table.kind(i) != decoder.kind) continue;
-        const Value& v = session.table.value(i, index);
+        const Value v = session.table.value(i, index);
         if (v.empty()) continue;
         std::string text = v.valueText(session.decimalSeparator);
         c.List1.push_back(seriesLine(session.frames.timeLabel(i), text, unit));

@@ -1,9 +1,29 @@
 // Frame store buffer and the packet filter of the scans.
 #include "ingest/frame_store.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
+
 #include "ingest/frame_bytes.h"
 
 namespace orvex {
+
+void adviseHugePages(void* start, std::size_t size) {
+#ifdef __linux__
+    // A large log's text fills hundreds of megabytes at once; huge pages spare the kernel most
+    // of the page faults. Only a hint: where it is not supported nothing changes.
+    constexpr std::uintptr_t kHugePage = 2u << 20;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHugePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)size;
+#endif
+}
 
 std::string_view FrameStore::timeLabel(std::size_t i) const {
     const std::string_view frameLine = line(i);
@@ -20,6 +40,7 @@ void FrameStore::append(std::string_view rawLine, std::string_view frameTimeText
 void FrameStore::reserve(std::size_t lines, std::size_t bytes) {
     starts_.reserve(lines + 1);
     text_.reserve(bytes);
+    adviseHugePages(text_.data(), text_.capacity());
 }
 
 void FrameStore::clear() {

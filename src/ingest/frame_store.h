@@ -34,6 +34,9 @@ class FrameStore {
 
 inline constexpr std::size_t kTimeLabelColumn = 160;
 
+// Asks for huge pages over a large buffer (Linux); a hint without effect elsewhere.
+void adviseHugePages(void* start, std::size_t size);
+
 // True when columns 8-9 and 17-18 of the line are exactly the given texts.
 bool hasPacketType(std::string_view line, std::string_view type);
 bool hasPacket(std::string_view line, std::string_view type, std::string_view subtype);

@@ -64,3 +64,29 @@ TEST(PacketDecodersTest, EveryListedIndexHasAConversion) {
 
 }  // namespace
 }  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// The decode-all pass only tries the counters for scan stops: no other conversion may raise.
+TEST(PacketDecodersTest, OnlyTheCountersCanRaise) {
+    FrameBytes ones;
+    for (int n = 1; n <= FrameBytes::kCount; ++n) ones.set(n, 0xFF);
+    for (const PacketDecoder* d : packetDecoders()) {
+        std::vector<ParameterIndex> raising;
+        for (const ParameterIndex index : d->indices) {
+            try {
+                d->convert(index, ones);
+            } catch (const OverflowError&) {
+                raising.push_back(index);
+            }
+            EXPECT_NO_THROW(d->convert(index, FrameBytes{})) << index;
+        }
+        EXPECT_EQ(raising, std::vector<ParameterIndex>(d->counterIndices.begin(),
+                                                       d->counterIndices.end()))
+            << d->name;
+    }
+}
+
+}  // namespace
+}  // namespace orvex

@@ -73,21 +73,17 @@ void BM_ClickParameter(benchmark::State& state) {
     reportFrames(state, state.range(0));
 }
 
+// "Open" on a window that is already shown, as a user does it: the load, the decode-all pass and
+// every control updated and painted.
 void BM_OpenLog(benchmark::State& state) {
     const QString path =
         QString::fromStdString(simulatedLog(static_cast<std::size_t>(state.range(0))));
+    orvex::ui::MainWindow& window = loadedWindow(5'000);
     for (auto _ : state) {
-        state.PauseTiming();
-        auto window = std::make_unique<orvex::ui::MainWindow>();
-        window->setMessageHook([](QMessageBox::Icon, const QString&) {});
-        window->show();
-        state.ResumeTiming();
-        window->openLog(path);
+        window.openLog(path);
         QApplication::processEvents();
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
     }
+    sharedWindow().reset();  // the window now holds another log than its size says
     reportFrames(state, state.range(0));
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -29,6 +30,8 @@
 
 namespace orvex::ui {
 namespace {
+
+constexpr qint64 kRepaintIntervalMs = 30;
 
 QString shown(const std::string& singleByte) {
     return QString::fromStdString(displayText(singleByte));
@@ -67,18 +70,23 @@ void MainWindow::openCommand() {
 
 bool MainWindow::openLog(const QString& path) {
     ControlModel& c = session_.controls;
-    // The window stays painted during a long load; user input waits until the load is done.
-    const auto keepPainted = [] {
+    // The window stays painted during a long load, about thirty times a second; user input waits
+    // until the load is done.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const auto keepPainted = [this, &sincePaint](bool progress) {
+        if (sincePaint.elapsed() < kRepaintIntervalMs) return;
+        if (progress) {
+            progress1_->setMaximum(session_.controls.ProgressBar1.maximum);
+            progress1_->setValue(session_.controls.ProgressBar1.value);
+            progress1_->repaint();
+        }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sincePaint.restart();
     };
-    c.progressChanged = [this, keepPainted](int value) {
-        progress1_->setMaximum(session_.controls.ProgressBar1.maximum);
-        progress1_->setValue(value);
-        progress1_->repaint();
-        keepPainted();
-    };
+    c.progressChanged = [keepPainted](int) { keepPainted(true); };
     LoadHooks hooks;
-    hooks.reading = [keepPainted](double) { keepPainted(); };
+    hooks.reading = [keepPainted](double) { keepPainted(false); };
     LoadResult result;
     {
         BusyCursor busy;

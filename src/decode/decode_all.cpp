@@ -159,16 +159,17 @@ void finishScrollBar(Session& session, const Outcomes& outcomes) {
 // that completed; both rebuilt from the table rather than by scanning the frames again.
 void finishLastSelections(Session& session, const Outcomes& outcomes) {
     ControlModel& c = session.controls;
+    ParameterIndex charted = 0;
     for (ParameterIndex index = kLastIndex; index > kClockReferenceIndex; --index) {
         const PacketDecoder* d = decoderFor(index);
         if (d == nullptr || outcomes[static_cast<std::size_t>(index)].failed) continue;
         seriesFromTable(session, index, *d);
         refreshChart(session, index);
         c.Label4 = std::to_string(c.List5.size());
+        charted = index;
         break;
     }
-    const PacketDecoder& last = obcErrorCountersDecoder();
-    seriesFromTable(session, kLastIndex, last);
+    if (charted != kLastIndex) seriesFromTable(session, kLastIndex, obcErrorCountersDecoder());
     if (!outcomes[kLastIndex].failed) c.Label3 = std::to_string(c.List1.size());
 }
 

@@ -153,8 +153,13 @@ constexpr ParameterIndex kHousekeepingCounters[] = {164};
 constexpr ParameterIndex kSunSensorCounters[] = {203};
 
 constexpr PacketDecoder kAdcsHousekeeping{
-    "decodeAdcsHousekeeping", "04", "19", PacketKind::AdcsHousekeeping, kHousekeepingIndices,
-    convertHousekeeping,      kHousekeepingCounters,
+    "decodeAdcsHousekeeping",
+    "04",
+    "19",
+    PacketKind::AdcsHousekeeping,
+    kHousekeepingIndices,
+    convertHousekeeping,
+    kHousekeepingCounters,
 };
 
 constexpr PacketDecoder kAdcsSensors{

@@ -68,10 +68,9 @@ void decodeFrame(Session& session, std::size_t row, const PacketDecoder& decoder
             session.table.stopIndex(index, row);
         }
     }
-    const bool anyRunning = std::any_of(decoder.indices.begin(), decoder.indices.end(),
-                                        [&](ParameterIndex i) {
-                                            return !outcomes[static_cast<std::size_t>(i)].failed;
-                                        });
+    const bool anyRunning = std::any_of(
+        decoder.indices.begin(), decoder.indices.end(),
+        [&](ParameterIndex i) { return !outcomes[static_cast<std::size_t>(i)].failed; });
     if (!anyRunning) return;
     session.table.setFrame(row, decoder, session.frameBytes);
     ++progress.frames;
@@ -119,7 +118,8 @@ void decodeEveryFrame(Session& session, Outcomes& outcomes) {
             const auto position = static_cast<std::size_t>(k);
             decodeFrame(session, i, *packetDecoders()[position], outcomes, kinds[position]);
         }
-        c.setProgress(kClockReferenceIndex + static_cast<int>(static_cast<long long>(span) * i / n));
+        c.setProgress(kClockReferenceIndex +
+                      static_cast<int>(static_cast<long long>(span) * i / n));
     }
     completeOutcomes(kinds, outcomes);
 }
@@ -188,7 +188,8 @@ void decodeAll(Session& session) {
             const IndexOutcome& o = (*outcomes)[static_cast<std::size_t>(index)];
             if (o.lines > 0) {
                 c.Text1[static_cast<std::size_t>(index)] =
-                    session.table.value(o.lastRow, index).currentValueText(session.decimalSeparator);
+                    session.table.value(o.lastRow, index)
+                        .currentValueText(session.decimalSeparator);
             }
         }
         finishScrollBar(session, *outcomes);

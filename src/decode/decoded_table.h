@@ -21,7 +21,7 @@ namespace orvex {
 struct PacketDecoder;
 
 class DecodedTable {
-public:
+  public:
     // Rows 1..rows, all empty.
     void reset(std::size_t rows);
     std::size_t rowCount() const { return rows_.size(); }
@@ -35,14 +35,12 @@ public:
     void setFrame(std::size_t row, const PacketDecoder& decoder, const FrameBytes& bytes);
     // The scan of index stopped at row: that row and all later ones hold no value of it.
     void stopIndex(ParameterIndex index, std::size_t row);
-    // The row where the scan of index stopped, or kNotStopped.
-    std::size_t stopRow(ParameterIndex index) const { return stopRows_[static_cast<std::size_t>(index)]; }
     static constexpr std::size_t kNotStopped = std::numeric_limits<std::size_t>::max();
 
     // Room for this many frames of known packets.
     void reserveFrames(std::size_t count) { bytes_.reserve(count); }
 
-private:
+  private:
     using Bytes = std::array<std::uint8_t, FrameBytes::kCount>;
     struct Row {
         PacketKind kind = PacketKind::None;

@@ -253,8 +253,13 @@ constexpr PacketDecoder kEpsPowerBus{
 };
 
 constexpr PacketDecoder kEpsSolarArrays{
-    "decodeEpsSolarArrays", "02", "1B", PacketKind::EpsSolarArrays, kSolarArrayIndices,
-    convertSolarArrays, kSolarArrayCounters,
+    "decodeEpsSolarArrays",
+    "02",
+    "1B",
+    PacketKind::EpsSolarArrays,
+    kSolarArrayIndices,
+    convertSolarArrays,
+    kSolarArrayCounters,
 };
 
 }  // namespace

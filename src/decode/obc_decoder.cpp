@@ -195,8 +195,13 @@ constexpr PacketDecoder kObcStatus{
 };
 
 constexpr PacketDecoder kObcErrorCounters{
-    "decodeObcErrorCounters", "01", "1A", PacketKind::ObcErrorCounters, kErrorCounterIndices,
-    convertErrorCounter, kErrorCounterIndices,  // every one a 16-bit counter
+    "decodeObcErrorCounters",
+    "01",
+    "1A",
+    PacketKind::ObcErrorCounters,
+    kErrorCounterIndices,
+    convertErrorCounter,
+    kErrorCounterIndices,  // every one a 16-bit counter
 };
 
 }  // namespace

@@ -134,7 +134,8 @@ void clockReferenceScan(Session& session) {
     c.List5.clear();
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
-        if (hasPacketType(session.frames.line(i), kClockReferenceType)) clockReferenceFrame(session, i);
+        if (hasPacketType(session.frames.line(i), kClockReferenceType))
+            clockReferenceFrame(session, i);
     }
 }
 

@@ -82,8 +82,8 @@ TEST(PacketDecodersTest, OnlyTheCountersCanRaise) {
             }
             EXPECT_NO_THROW(d->convert(index, FrameBytes{})) << index;
         }
-        EXPECT_EQ(raising, std::vector<ParameterIndex>(d->counterIndices.begin(),
-                                                       d->counterIndices.end()))
+        EXPECT_EQ(raising,
+                  std::vector<ParameterIndex>(d->counterIndices.begin(), d->counterIndices.end()))
             << d->name;
     }
 }

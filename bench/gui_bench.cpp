@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "bench_logs.h"
-#include "decode/parameter_scan.h"
+#include "session/parameter_selection.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
 
@@ -54,7 +54,7 @@ void BM_ChartRefresh(benchmark::State& state) {
     orvex::selectParameter(session, 33);
     auto* chart = window.findChild<orvex::ui::ChartView*>(QStringLiteral("MSChart1"));
     for (auto _ : state) {
-        chart->showChart(session.controls.MSChart1);
+        chart->showChart(session.model.chart);
         QApplication::processEvents();  // the queued replot runs here
     }
     reportFrames(state, state.range(0));

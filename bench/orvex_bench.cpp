@@ -18,12 +18,12 @@
 #include <string_view>
 
 #include "bench_logs.h"
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
-#include "export/csv_export.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
+#include "session/csv_dialog_model.h"
 #include "ingest/frame_bytes.h"
 #include "ingest/line_reader.h"
-#include "ingest/log_loader.h"
+#include "session/open_log.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void reportFrames(benchmark::State& state, std::int64_t frames) {
 
 std::unique_ptr<orvex::Session> loadSession(const std::string& path) {
     auto session = std::make_unique<orvex::Session>();
-    const orvex::LoadResult result = orvex::loadLog(*session, path);
+    const orvex::LoadResult result = orvex::openLog(*session, path);
     if (!result.ok) throw std::runtime_error(result.error);
     return session;
 }
@@ -106,7 +106,7 @@ void BM_LoadDecodeAll(benchmark::State& state) {
         session.reset();
         session = std::make_unique<orvex::Session>();
         state.ResumeTiming();
-        const orvex::LoadResult result = orvex::loadLog(*session, path);
+        const orvex::LoadResult result = orvex::openLog(*session, path);
         if (!result.ok || result.report.frames != static_cast<std::size_t>(frames)) {
             state.SkipWithError(("load failed: " + result.error).c_str());
             return;
@@ -123,10 +123,10 @@ void BM_SelectParameter(benchmark::State& state) {
     orvex::Session& session = loadedSession(frames);
     for (auto _ : state) {
         orvex::selectParameter(session, index);
-        benchmark::DoNotOptimize(session.controls.List1.size());
+        benchmark::DoNotOptimize(session.model.seriesLines.size());
     }
     state.counters["series_lines"] =
-        benchmark::Counter(static_cast<double>(session.controls.List1.size()));
+        benchmark::Counter(static_cast<double>(session.model.seriesLines.size()));
     reportFrames(state, frames);
 }
 
@@ -137,7 +137,7 @@ void BM_CsvExport(benchmark::State& state) {
     for (auto _ : state) {
         bytes = 0;
         for (const orvex::CsvExportSet& set : orvex::csvExportSets()) {
-            const std::string content = orvex::csvContent(session, ',', set);
+            const std::string content = orvex::csvContent(orvex::csvSource(session), ',', set);
             bytes += content.size();
             benchmark::DoNotOptimize(content.data());
         }

@@ -28,7 +28,7 @@ void select(QWidget& window, int index) {
 
 // The solar frame with the brightest X+ panel, so the cube shows its shading.
 int brightestSolarFrame(const orvex::Session& session) {
-    const auto& values = session.controls.List3;
+    const auto& values = session.model.seriesValues;
     int best = 1;
     double bestValue = -1e9;
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "cli/commands.h"
-#include "decode/session.h"
-#include "ingest/log_loader.h"
+#include "session/session.h"
+#include "session/open_log.h"
 
 namespace orvex::cli {
 namespace {
@@ -123,7 +123,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     Session session;
     session.decimalSeparator = options.decimalSeparator;
-    const LoadResult result = loadLog(session, options.operands[0]);
+    const LoadResult result = openLog(session, options.operands[0]);
     if (!result.ok) {
         err << "orvex-decode: " << result.error << '\n';
         return kNotLoadable;

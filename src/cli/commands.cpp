@@ -7,8 +7,9 @@
 
 #include "cli/cli.h"
 #include "decode/catalogue.h"
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
+#include "session/csv_dialog_model.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 #include "export/csv_export.h"
 #include "ingest/display_text.h"
 
@@ -29,7 +30,7 @@ int printFrames(const Session& session, std::ostream& out) {
 }
 
 int printTimeFrames(const Session& session, std::ostream& out) {
-    printLines(session.controls.List5, out);
+    printLines(session.model.timeFrameLines, out);
     return kOk;
 }
 
@@ -44,25 +45,25 @@ int printSeries(Session& session, const std::string& index, std::ostream& out, s
     try {
         selectParameter(session, value);
     } catch (const ScanError& e) {
-        printLines(session.controls.List1, out);
+        printLines(session.model.seriesLines, out);
         err << "orvex-decode: the scan of parameter " << value << " stopped at frame " << e.frame()
             << ": " << displayText(e.what()) << '\n';
         return kScanStopped;
     }
-    printLines(session.controls.List1, out);
+    printLines(session.model.seriesLines, out);
     return kOk;
 }
 
 int printCurrent(const Session& session, std::ostream& out) {
     for (const ParameterEntry& entry : parameterCatalogue()) {
         out << entry.index << '\t'
-            << displayText(session.controls.Text1[static_cast<std::size_t>(entry.index)]) << '\n';
+            << displayText(session.model.currentValues[static_cast<std::size_t>(entry.index)]) << '\n';
     }
     return kOk;
 }
 
 int printBeacons(const Session& session, std::ostream& out) {
-    printLines(session.controls.List4, out);
+    printLines(session.model.beaconLines, out);
     return kOk;
 }
 

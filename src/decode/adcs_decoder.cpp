@@ -1,51 +1,19 @@
 // Attitude determination and control packets: board housekeeping, gyro / acceleration /
-// magnetic-field readings, and the six sun sensors.
-#include <array>
-
-#include "decode/housekeeping_head.h"
+// magnetic-field readings (gyro words little-endian, acceleration and field words big-endian),
+// and the six sun sensors.
+#include "decode/conversions.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-constexpr std::array<ParameterIndex, 6> kHousekeepingIndices = {135, 136, 162, 163, 164, 165};
-constexpr std::array<ParameterIndex, 12> kSensorIndices = {133, 134, 137, 138, 139, 140,
-                                                           141, 142, 143, 144, 145, 146};
-constexpr std::array<ParameterIndex, 9> kSunSensorIndices = {193, 194, 195, 196, 197,
-                                                             198, 201, 202, 203};
-
-// --- housekeeping packet ---
+using namespace conversions;
 
 // A zero reading shows as the whole number 0, not as -50.
-Value boardTemperature(const FrameBytes& b) {
+Value boardTemperature(const Bytes& b) {
     if (b.raw(17) == 0) return Value::whole(0);
     return Value::real(b.raw(17) * 250 / 256.0 - 50);
 }
-
-double camCurrent(const FrameBytes& b) {
-    return b.raw(16) * 0.5742 - 3.0368;
-}
-
-Value convertHousekeeping(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 135:
-            return boardTemperature(b);
-        case 136:
-            return Value::real(camCurrent(b));
-        case 162:
-            return headChannelStatus(b);
-        case 163:
-            return headStatus(b);
-        case 164:
-            return headTimerCounter(b);
-        case 165:
-            return Value::whole(b.raw(15));  // CAM status
-        default:
-            return {};
-    }
-}
-
-// --- sensor packet: gyro words little-endian, acceleration and field words big-endian ---
 
 // Rate calibration of one gyro axis (the "(4.5)" readings).
 struct GyroAxis {
@@ -54,132 +22,100 @@ struct GyroAxis {
     double c;
     double d;
 };
-
 constexpr GyroAxis kGyroZ{0.004805316812167, 3.38495404521437, 11.048058094339, 7433.22725481157};
 constexpr GyroAxis kGyroX{0.005431744953414, 3.26835251517087, 16.7205916642211, 7495.82610748568};
 constexpr GyroAxis kGyroY{0.004680519480511, 3.18699159622335, 15.8108641592515, 7210.07553315541};
 
-// Gyro word to mRad/s; 51 is the factor shared by all axes.
-double gyroRate(double w, const GyroAxis& axis) {
-    const double slope = axis.b - 51 * axis.a;
+// Gyro word at Byte (little-endian) to mRad/s; 51 is the factor shared by all axes.
+template <int Byte, const GyroAxis& Axis>
+Value gyroRate(const Bytes& b) {
+    const double w = readInt16LE(b, Byte);
+    const double slope = Axis.b - 51 * Axis.a;
     double value = w * slope;
-    value = value + 51 * axis.c;
-    value = value - axis.d;
-    return value;
+    value = value + 51 * Axis.c;
+    value = value - Axis.d;
+    return Value::real(value);
 }
 
-Value word(float w) {
-    return Value::whole(static_cast<std::int64_t>(w));
+// A raw sensor word as a whole number.
+template <int Byte>
+Value wordLE(const Bytes& b) {
+    return Value::whole(static_cast<std::int64_t>(readInt16LE(b, Byte)));
+}
+template <int Byte>
+Value wordBE(const Bytes& b) {
+    return Value::whole(static_cast<std::int64_t>(readInt16BE(b, Byte)));
 }
 
-double magneticFieldX(const FrameBytes& b) {
-    return readInt16BE(b, 25) * 0.8069 + 3120;
+// Z+ and Y+ sun sensors have the gain 6.4576 without offset; X+, X-, Y- and Z- the gain 6.7024
+// and the offset 0.2097.
+template <int Byte>
+Value plainSunSensor(const Bytes& b) {
+    return Value::real(b.raw(Byte) * 6.4576);
 }
-double magneticFieldY(const FrameBytes& b) {
-    return readInt16BE(b, 27) * 0.8016 + 434;
-}
-double magneticFieldZ(const FrameBytes& b) {
-    return readInt16BE(b, 23) * 0.8231 + 3035;
-}
-
-Value convertSensors(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 133:
-            return word(readInt16LE(b, 5));  // gyro Z
-        case 134:
-            return Value::real(gyroRate(readInt16LE(b, 7), kGyroZ));
-        case 137:
-            return word(readInt16LE(b, 9));  // gyro X
-        case 138:
-            return Value::real(gyroRate(readInt16LE(b, 11), kGyroX));
-        case 139:
-            return word(readInt16LE(b, 13));  // gyro Y
-        case 140:
-            return Value::real(gyroRate(readInt16LE(b, 15), kGyroY));
-        case 141:
-            return word(readInt16BE(b, 19));  // acceleration X
-        case 142:
-            return word(readInt16BE(b, 21));  // acceleration Y
-        case 143:
-            return word(readInt16BE(b, 17));  // acceleration Z
-        case 144:
-            return Value::real(magneticFieldX(b));
-        case 145:
-            return Value::real(magneticFieldY(b));
-        case 146:
-            return Value::real(magneticFieldZ(b));
-        default:
-            return {};
-    }
+template <int Byte>
+Value offsetSunSensor(const Bytes& b) {
+    return Value::real(b.raw(Byte) * 6.7024 + 0.2097);
 }
 
-// --- sun sensor packet: X+ X- Y+ Y- Z+ Z- in bytes 11 to 16 ---
-
-// Z+ and Y+ have the gain 6.4576 without offset.
-double plainSunSensor(const FrameBytes& b, int byte) {
-    return b.raw(byte) * 6.4576;
-}
-// X+, X-, Y- and Z- have the gain 6.7024 and the offset 0.2097.
-double offsetSunSensor(const FrameBytes& b, int byte) {
-    return b.raw(byte) * 6.7024 + 0.2097;
-}
-
-Value convertSunSensors(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 193:
-            return Value::real(plainSunSensor(b, 15));  // Z+
-        case 194:
-            return Value::real(plainSunSensor(b, 13));  // Y+
-        case 195:
-            return Value::real(offsetSunSensor(b, 11));  // X+
-        case 196:
-            return Value::real(offsetSunSensor(b, 12));  // X-
-        case 197:
-            return Value::real(offsetSunSensor(b, 14));  // Y-
-        case 198:
-            return Value::real(offsetSunSensor(b, 16));  // Z-
-        case 201:
-            return headChannelStatus(b);
-        case 202:
-            return headStatus(b);
-        case 203:
-            return headTimerCounter(b);
-        default:
-            return {};
-    }
-}
-
-constexpr ParameterIndex kHousekeepingCounters[] = {164};
-constexpr ParameterIndex kSunSensorCounters[] = {203};
-
-constexpr PacketDecoder kAdcsHousekeeping{
-    "decodeAdcsHousekeeping",
-    "04",
-    "19",
-    PacketKind::AdcsHousekeeping,
-    kHousekeepingIndices,
-    convertHousekeeping,
-    kHousekeepingCounters,
+// clang-format off
+constexpr ParameterRow kHousekeepingRows[] = {
+    {135, "ADCS Board T", "deg C", kPageAdcs, bytes(17), boardTemperature},
+    {136, "CAM Current", "mA", kPageAdcs, bytes(16), [](const Bytes& b) { return Value::real(b.raw(16) * 0.5742 - 3.0368); }},
+    {162, "ADCS Ch. Status", "", kPageAdcs, bytes(10, 2), headChannelStatus},
+    {163, "ADCS Status", "", kPageAdcs, bytes(9), headStatus},
+    {164, "ADCS Timer Ctr", "", kPageAdcs, bytes(5, 4), headTimerCounter, kCounter},
+    {165, "CAM Status", "", kPageAdcs, bytes(15), [](const Bytes& b) { return Value::whole(b.raw(15)); }},
 };
 
-constexpr PacketDecoder kAdcsSensors{
-    "decodeAdcsSensors", "04", "1A", PacketKind::AdcsSensors, kSensorIndices, convertSensors, {},
+constexpr ParameterRow kSensorRows[] = {
+    {133, "Gyro Z Axis", "digit", kPageAdcs, bytes(5, 2), wordLE<5>},
+    {134, "Gyro Z Axis (4.5)", "mRad/s", kPageAdcs, bytes(7, 2), gyroRate<7, kGyroZ>},
+    {137, "Gyro X Axis", "digit", kPageAdcs, bytes(9, 2), wordLE<9>},
+    {138, "Gyro X Axis (4.5)", "mRad/s", kPageAdcs, bytes(11, 2), gyroRate<11, kGyroX>},
+    {139, "Gyro Y Axis", "digit", kPageAdcs, bytes(13, 2), wordLE<13>},
+    {140, "Gyro Y Axis (4.5)", "mRad/s", kPageAdcs, bytes(15, 2), gyroRate<15, kGyroY>},
+    {141, "Acceleration X Axis", "digit", kPageAdcs, bytes(19, 2), wordBE<19>},
+    {142, "Acceleration Y Axis", "digit", kPageAdcs, bytes(21, 2), wordBE<21>},
+    {143, "Acceleration Z Axis", "digit", kPageAdcs, bytes(17, 2), wordBE<17>},
+    {144, "Magnetic Field X", "10nT", kPageAdcs, bytes(25, 2), [](const Bytes& b) { return Value::real(readInt16BE(b, 25) * 0.8069 + 3120); }},
+    {145, "Magnetic Field Y", "10nT", kPageAdcs, bytes(27, 2), [](const Bytes& b) { return Value::real(readInt16BE(b, 27) * 0.8016 + 434); }},
+    {146, "Magnetic Field Z", "10nT", kPageAdcs, bytes(23, 2), [](const Bytes& b) { return Value::real(readInt16BE(b, 23) * 0.8231 + 3035); }},
 };
 
-constexpr PacketDecoder kSunSensors{
-    "decodeSunSensors", "04", "1B", PacketKind::SunSensors, kSunSensorIndices, convertSunSensors,
-    kSunSensorCounters,
+constexpr ParameterRow kSunSensorRows[] = {
+    {193, "Sun Sensor Z+", "", kPageAdcs, bytes(15), plainSunSensor<15>},
+    {194, "Sun Sensor Y+", "", kPageAdcs, bytes(13), plainSunSensor<13>},
+    {195, "Sun Sensor X+", "", kPageAdcs, bytes(11), offsetSunSensor<11>},
+    {196, "Sun Sensor X-", "", kPageAdcs, bytes(12), offsetSunSensor<12>},
+    {197, "Sun Sensor Y-", "", kPageAdcs, bytes(14), offsetSunSensor<14>},
+    {198, "Sun Sensor Z-", "", kPageAdcs, bytes(16), offsetSunSensor<16>},
+    {201, "SUN Ch. Status", "", kPageAdcs, bytes(10, 2), headChannelStatus},
+    {202, "SUN Status", "", kPageAdcs, bytes(9), headStatus},
+    {203, "SUN Timer Cntr.", "", kPageAdcs, bytes(5, 4), headTimerCounter, kCounter},
 };
+// clang-format on
+
+static_assert(wellFormedRows(kHousekeepingRows) && std::size(kHousekeepingRows) == 6);
+static_assert(wellFormedRows(kSensorRows) && std::size(kSensorRows) == 12);
+static_assert(wellFormedRows(kSunSensorRows) && std::size(kSunSensorRows) == 9);
+
+constexpr PacketFamily kAdcsHousekeeping{"decodeAdcsHousekeeping", "04", "19",
+                                         PacketKind::AdcsHousekeeping, kHousekeepingRows};
+constexpr PacketFamily kAdcsSensors{"decodeAdcsSensors", "04", "1A", PacketKind::AdcsSensors,
+                                    kSensorRows};
+constexpr PacketFamily kSunSensors{"decodeSunSensors", "04", "1B", PacketKind::SunSensors,
+                                   kSunSensorRows};
 
 }  // namespace
 
-const PacketDecoder& adcsHousekeepingDecoder() {
+const PacketFamily& adcsHousekeepingDecoder() {
     return kAdcsHousekeeping;
 }
-const PacketDecoder& adcsSensorsDecoder() {
+const PacketFamily& adcsSensorsDecoder() {
     return kAdcsSensors;
 }
-const PacketDecoder& sunSensorsDecoder() {
+const PacketFamily& sunSensorsDecoder() {
     return kSunSensors;
 }
 

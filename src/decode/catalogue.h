@@ -1,30 +1,13 @@
 // The parameter catalogue: the 136 telemetry parameters with caption, unit, tab page and the
-// packet that carries them. Constant data compiled into the core.
+// packet that carries them, gathered from the packet families' rows.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "decode/parameter_row.h"
+
 namespace orvex {
-
-using ParameterIndex = int;
-inline constexpr ParameterIndex kFirstIndex = 1;
-inline constexpr ParameterIndex kLastIndex = 363;
-
-// The code a decoder stores in a decoded row; 0 while no scan has filled the row.
-enum class PacketKind : std::int16_t {
-    None = 0,
-    Comm = 3,
-    ObcStatus = 11,
-    ObcErrorCounters = 12,
-    EpsBattery = 21,
-    EpsPowerBus = 22,
-    EpsSolarArrays = 23,
-    AdcsHousekeeping = 41,
-    AdcsSensors = 42,
-    SunSensors = 43,
-};
 
 struct ParameterEntry {
     ParameterIndex index;
@@ -36,13 +19,7 @@ struct ParameterEntry {
     PacketKind kind;
 };
 
-inline constexpr std::string_view kPageObc = "OBC";
-inline constexpr std::string_view kPageEpsBattery = "EPS Battery";
-inline constexpr std::string_view kPageEpsSolar = "EPS  Solar";
-inline constexpr std::string_view kPageAdcs = "ADCS";
-inline constexpr std::string_view kPageComm = "Comm";
-inline constexpr std::string_view kPageBeacon = "Beacon";
-inline constexpr std::string_view kPageObc2 = "OBC 2";
+inline constexpr std::size_t kParameterCount = 136;
 
 // All 136 entries in ascending index order.
 std::span<const ParameterEntry> parameterCatalogue();

@@ -1,50 +1,37 @@
 // Communications packet (packet counters, RSSI, COM board temperature) and the text beacon.
-#include <array>
-
+#include "decode/conversions.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-constexpr std::array<ParameterIndex, 4> kCommIndices = {288, 289, 290, 291};
+using namespace conversions;
 
 // Readings below 230 convert to dBm; 230 and above are passed through unconverted.
-Value rssiLevel(const FrameBytes& b) {
+Value rssiLevel(const Bytes& b) {
     const int reading = b.raw(13);
     if (reading < 230) return Value::real((reading - 230) / 1.75);
     return Value::whole(reading);
 }
 
-int boardTemperature(const FrameBytes& b) {
-    return b.raw(14) - 64;
-}
-
-Value convertComm(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 288:
-            return Value::whole(readUInt32LE(b, 5));  // telemetry packets
-        case 289:
-            return Value::whole(readUInt32LE(b, 9));  // telecommand packets
-        case 290:
-            return rssiLevel(b);
-        case 291:
-            return Value::whole(boardTemperature(b));
-        default:
-            return {};
-    }
-}
-
-constexpr ParameterIndex kCommCounters[] = {288, 289};
-
-constexpr PacketDecoder kCommStatus{
-    "decodeCommStatus", "03", "19", PacketKind::Comm, kCommIndices, convertComm, kCommCounters,
+// clang-format off
+constexpr ParameterRow kCommRows[] = {
+    {288, "Telemetry Packet Counter", "", kPageComm, bytes(5, 4), [](const Bytes& b) { return Value::whole(readUInt32LE(b, 5)); }, kCounter},
+    {289, "Telecommand Packet Counter", "", kPageComm, bytes(9, 4), [](const Bytes& b) { return Value::whole(readUInt32LE(b, 9)); }, kCounter},
+    {290, "RSSI Level", "dBm", kPageComm, bytes(13), rssiLevel},
+    {291, "COM Board Temp.", "deg C", kPageComm, bytes(14), [](const Bytes& b) { return Value::whole(b.raw(14) - 64); }},
 };
+// clang-format on
+
+static_assert(wellFormedRows(kCommRows) && std::size(kCommRows) == 4);
+
+constexpr PacketFamily kCommStatus{"decodeCommStatus", "03", "19", PacketKind::Comm, kCommRows};
 
 constexpr int kBeaconFirstByte = 5;
 
 }  // namespace
 
-const PacketDecoder& commStatusDecoder() {
+const PacketFamily& commStatusDecoder() {
     return kCommStatus;
 }
 

@@ -6,16 +6,6 @@
 #include "decode/packet_decoder.h"
 
 namespace orvex {
-namespace {
-
-const PacketDecoder* decoderOfKind(PacketKind kind) {
-    for (const PacketDecoder* d : packetDecoders()) {
-        if (d->kind == kind) return d;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void DecodedTable::reset(std::size_t rows) {
     rows_.assign(rows, Row{});
@@ -28,16 +18,14 @@ Value DecodedTable::value(std::size_t row, ParameterIndex index) const {
     const Row& r = rows_[row - 1];
     if (r.kind == PacketKind::None || index < kFirstIndex || index > kLastIndex) return {};
     if (row >= stopRows_[static_cast<std::size_t>(index)]) return {};
-    const PacketDecoder* d = decoderOfKind(r.kind);
-    if (d == nullptr || !std::binary_search(d->indices.begin(), d->indices.end(), index)) {
-        return {};
-    }
+    const PacketFamily* family = decoderFor(index);
+    if (family == nullptr || family->kind != r.kind) return {};
     FrameBytes frame;
     for (int n = 1; n <= FrameBytes::kCount; ++n) {
         frame.set(n, bytes_[r.frame][static_cast<std::size_t>(n - 1)]);
     }
     try {
-        return d->convert(index, frame);
+        return parameterRow(index)->convert(frame);
     } catch (const ScanError&) {
         return {};  // only a table filled by hand could get here: its scan never wrote the value
     }
@@ -48,7 +36,7 @@ std::string DecodedTable::valueText(std::size_t row, ParameterIndex index,
     return value(row, index).valueText(decimalSeparator);
 }
 
-void DecodedTable::setFrame(std::size_t row, const PacketDecoder& decoder,
+void DecodedTable::setFrame(std::size_t row, const PacketFamily& decoder,
                             const FrameBytes& bytes) {
     Row& r = rows_[row - 1];
     if (r.kind != PacketKind::None) return;  // the same frame, written again by another scan

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "decode/catalogue.h"
+#include "decode/parameter_row.h"
 #include "decode/value.h"
 #include "ingest/frame_bytes.h"
 
 namespace orvex {
 
-struct PacketDecoder;
+struct PacketFamily;
 
 class DecodedTable {
   public:
@@ -32,7 +32,7 @@ class DecodedTable {
     std::string valueText(std::size_t row, ParameterIndex index, char decimalSeparator) const;
 
     // The row holds a frame of the decoder's packet with these bytes (its kind is set).
-    void setFrame(std::size_t row, const PacketDecoder& decoder, const FrameBytes& bytes);
+    void setFrame(std::size_t row, const PacketFamily& decoder, const FrameBytes& bytes);
     // The scan of index stopped at row: that row and all later ones hold no value of it.
     void stopIndex(ParameterIndex index, std::size_t row);
     static constexpr std::size_t kNotStopped = std::numeric_limits<std::size_t>::max();

@@ -1,276 +1,131 @@
 // Electrical power system packets: battery, power buses with load switches, and solar arrays.
-// All three open with a 32-bit timer counter (bytes 5-8), a status byte (9) and a channel-status
-// word (bytes 10-11, shown high byte first); one byte per analogue channel follows.
-#include <array>
-#include <cmath>
-
-#include "decode/housekeeping_head.h"
+// All three open with the housekeeping head (timer counter, status byte, channel-status word);
+// one byte per analogue channel follows.
+#include "decode/conversions.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-constexpr std::array<ParameterIndex, 9> kBatteryIndices = {33, 34, 35, 36, 37, 38, 41, 42, 43};
-constexpr std::array<ParameterIndex, 14> kPowerBusIndices = {65, 66, 67, 68, 69, 70, 71,
-                                                             72, 73, 74, 75, 78, 79, 80};
-constexpr std::array<ParameterIndex, 22> kSolarArrayIndices = {
-    96,  97,  98,  99,  100, 101, 102, 103, 104, 106, 107,
-    108, 109, 110, 111, 112, 113, 114, 115, 118, 119, 120};
-
-// --- battery packet ---
-
-double batteryVoltage(const FrameBytes& b) {
-    return b.raw(11) * 0.018 - 0.0668;
-}
+using namespace conversions;
 
 // A zero reading shows as 0, not as -50.
-double batteryBoardTemperature(const FrameBytes& b) {
+double batteryBoardTemperature(const Bytes& b) {
     if (b.raw(16) == 0) return 0;
     return b.raw(16) * 1.0026 - 50;
 }
 
-double battery7rCurrent(const FrameBytes& b) {
-    return b.raw(14) * 4.5998 - 16.517;
-}
-double batteryChargeCurrent(const FrameBytes& b) {
-    return b.raw(13) * 6.0724 - 32.461;
-}
-double mabCurrent(const FrameBytes& b) {
-    return (b.raw(15) - 2) * 9.76;
-}
-
-// Battery thermistor polynomial of degree 15 over x = raw * 25 / 2560, evaluated term by term
-// from the highest power down; a zero reading shows as 0.
-double batteryTemperature(const FrameBytes& b) {
+// Battery thermistor over x = raw * 25 / 2560; a zero reading shows as 0.
+constexpr ThermistorCoefficients kBatteryThermistor = {
+    463.766194623751,  -8465.59428727934, 69861.4061783976, -344595.531081201,
+    1131788.28267938,  -2609945.12599817, 4342122.22611369, -5273276.98115527,
+    4677714.32565356,  -3003680.59327828, 1370358.2404721,  -431291.546723671,
+    89823.031968974,   -11778.7478792057, 989.375511509686, -83.2009212355034,
+};
+double batteryTemperature(const Bytes& b) {
     const double x = b.raw(12) * 25 / 2560.0;
     if (x == 0) return 0;
-    double t = 463.766194623751 * std::pow(x, 15);
-    t = t - 8465.59428727934 * std::pow(x, 14);
-    t = t + 69861.4061783976 * std::pow(x, 13);
-    t = t - 344595.531081201 * std::pow(x, 12);
-    t = t + 1131788.28267938 * std::pow(x, 11);
-    t = t - 2609945.12599817 * std::pow(x, 10);
-    t = t + 4342122.22611369 * std::pow(x, 9);
-    t = t - 5273276.98115527 * std::pow(x, 8);
-    t = t + 4677714.32565356 * std::pow(x, 7);
-    t = t - 3003680.59327828 * std::pow(x, 6);
-    t = t + 1370358.2404721 * std::pow(x, 5);
-    t = t - 431291.546723671 * std::pow(x, 4);
-    t = t + 89823.031968974 * std::pow(x, 3);
-    t = t - 11778.7478792057 * std::pow(x, 2);
-    t = t + 989.375511509686 * std::pow(x, 1);
-    t = t - 83.2009212355034;
-    return t;
+    return thermistorPolynomial(x, kBatteryThermistor);
 }
-
-Value convertBattery(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 33:
-            return Value::real(batteryVoltage(b));
-        case 34:
-            return Value::real(batteryBoardTemperature(b));
-        case 35:
-            return Value::real(battery7rCurrent(b));
-        case 36:
-            return Value::real(batteryTemperature(b));
-        case 37:
-            return Value::real(batteryChargeCurrent(b));
-        case 38:
-            return Value::real(mabCurrent(b));
-        case 41:
-            return headChannelStatus(b);
-        case 42:
-            return headStatus(b);
-        case 43:
-            return headTimerCounter(b);
-        default:
-            return {};
-    }
-}
-
-// --- power bus packet ---
 
 // The 3V3 rails and the regulated bus share the gain and an offset of three millionths of a volt.
-double railVoltage(const FrameBytes& b, int byte) {
-    return b.raw(byte) * 0.0177 + 3 * std::pow(10.0, -6);
-}
-
-double unregulatedBusVoltage(const FrameBytes& b) {
-    return b.raw(12) * 0.0177 + 0.0006;
-}
-double adcsSwitchCurrent(const FrameBytes& b) {
-    return b.raw(21) * 2.7738 - 11.989;
-}
-double hkSwitchCurrent(const FrameBytes& b) {
-    return b.raw(20) * 1.3354 - 6.2267;
-}
-double obc2SwitchCurrent(const FrameBytes& b) {
-    return b.raw(17) * 0.8809 - 4.4264;
-}
-double obc1SwitchCurrent(const FrameBytes& b) {
-    return b.raw(16) * 0.8839 - 4.3463;
-}
-double com1SwitchCurrent(const FrameBytes& b) {
-    return b.raw(18) * 2.5215 - 10.88;
-}
-double com2SwitchCurrent(const FrameBytes& b) {
-    return b.raw(19) * 2.5335 - 13.063;
+template <int Byte>
+Value railVoltage(const Bytes& b) {
+    return Value::real(b.raw(Byte) * 0.0177 + 3 * std::pow(10.0, -6));
 }
 
 // Board and panel temperature sensors share one linear law.
-double linearTemperature(const FrameBytes& b, int byte) {
-    return b.raw(byte) * 1.02 - 50;
-}
-
-Value convertPowerBus(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 65:
-            return Value::real(railVoltage(b, 14));  // 3V3-A
-        case 66:
-            return Value::real(railVoltage(b, 15));  // 3V3-B
-        case 67:
-            return Value::real(adcsSwitchCurrent(b));
-        case 68:
-            return Value::real(hkSwitchCurrent(b));
-        case 69:
-            return Value::real(railVoltage(b, 13));  // regulated bus
-        case 70:
-            return Value::real(unregulatedBusVoltage(b));
-        case 71:
-            return Value::real(obc2SwitchCurrent(b));
-        case 72:
-            return Value::real(obc1SwitchCurrent(b));
-        case 73:
-            return Value::real(com1SwitchCurrent(b));
-        case 74:
-            return Value::real(com2SwitchCurrent(b));
-        case 75:
-            return Value::real(linearTemperature(b, 22));  // EPS2 board
-        case 78:
-            return headChannelStatus(b);
-        case 79:
-            return headStatus(b);
-        case 80:
-            return headTimerCounter(b);
-        default:
-            return {};
-    }
-}
-
-// --- solar array packet ---
-
-double yPlusMppt(const FrameBytes& b) {
-    return b.raw(21) * 2.9599 - 14.841;
-}
-double xPlusMppt(const FrameBytes& b) {
-    return b.raw(19) * 2.9788 - 15.677;
-}
-double xMinusMppt(const FrameBytes& b) {
-    return b.raw(20) * 2.9736 - 14.65;
-}
-double zPlusMppt(const FrameBytes& b) {
-    return b.raw(23) * 2.9862 - 15.717;
-}
-double zMinusMppt(const FrameBytes& b) {
-    return b.raw(24) * 2.9539 - 11.962;
-}
-double yMinusMppt(const FrameBytes& b) {
-    return b.raw(22) * 2.9705 - 15.05;
+template <int Byte>
+Value linearTemperature(const Bytes& b) {
+    return Value::real(b.raw(Byte) * 1.02 - 50);
 }
 
 // Y+ and Z+ panels have the gain 0.0236, the other four 0.0237.
-double panelVoltage(const FrameBytes& b, int byte, double gain) {
-    return b.raw(byte) * gain;
+template <int Byte>
+Value panelVoltage236(const Bytes& b) {
+    return Value::real(b.raw(Byte) * 0.0236);
+}
+template <int Byte>
+Value panelVoltage237(const Bytes& b) {
+    return Value::real(b.raw(Byte) * 0.0237);
 }
 
-double solarBoardTemperature(const FrameBytes& b) {
-    return b.raw(31) * 250 * 1.214 / 256 - 50;
-}
-
-Value convertSolarArrays(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 96:
-            return Value::real(yPlusMppt(b));
-        case 97:
-            return Value::real(panelVoltage(b, 15, 0.0236));  // Y+
-        case 98:
-            return Value::real(xPlusMppt(b));
-        case 99:
-            return Value::real(xMinusMppt(b));
-        case 100:
-            return Value::real(panelVoltage(b, 14, 0.0237));  // X-
-        case 101:
-            return Value::real(linearTemperature(b, 26));  // X-
-        case 102:
-            return Value::real(zPlusMppt(b));
-        case 103:
-            return Value::real(linearTemperature(b, 27));  // Y+
-        case 104:
-            return Value::real(panelVoltage(b, 17, 0.0236));  // Z+
-        case 106:
-            return Value::real(solarBoardTemperature(b));
-        case 107:
-            return Value::real(linearTemperature(b, 29));  // Z+
-        case 108:
-            return Value::real(linearTemperature(b, 30));  // Z-
-        case 109:
-            return Value::real(panelVoltage(b, 18, 0.0237));  // Z-
-        case 110:
-            return Value::real(zMinusMppt(b));
-        case 111:
-            return Value::real(linearTemperature(b, 28));  // Y-
-        case 112:
-            return Value::real(panelVoltage(b, 16, 0.0237));  // Y-
-        case 113:
-            return Value::real(yMinusMppt(b));
-        case 114:
-            return Value::real(panelVoltage(b, 13, 0.0237));  // X+
-        case 115:
-            return Value::real(linearTemperature(b, 25));  // X+
-        case 118:
-            return headChannelStatus(b);
-        case 119:
-            return headStatus(b);
-        case 120:
-            return headTimerCounter(b);
-        default:
-            return {};
-    }
-}
-
-constexpr ParameterIndex kBatteryCounters[] = {43};
-constexpr ParameterIndex kPowerBusCounters[] = {80};
-constexpr ParameterIndex kSolarArrayCounters[] = {120};
-
-constexpr PacketDecoder kEpsBattery{
-    "decodeEpsBattery", "02", "19", PacketKind::EpsBattery, kBatteryIndices, convertBattery,
-    kBatteryCounters,
+// clang-format off
+constexpr ParameterRow kBatteryRows[] = {
+    {33, "Battery Voltage", "V", kPageEpsBattery, bytes(11), [](const Bytes& b) { return Value::real(b.raw(11) * 0.018 - 0.0668); }},
+    {34, "EPS1 Board Temp.", "deg C", kPageEpsBattery, bytes(16), real<batteryBoardTemperature>},
+    {35, "Battery 7R Curr.", "mA", kPageEpsBattery, bytes(14), [](const Bytes& b) { return Value::real(b.raw(14) * 4.5998 - 16.517); }},
+    {36, "Battery Temp.", "deg C", kPageEpsBattery, bytes(12), real<batteryTemperature>},
+    {37, "Battery Chg. Curr.", "mA", kPageEpsBattery, bytes(13), [](const Bytes& b) { return Value::real(b.raw(13) * 6.0724 - 32.461); }},
+    {38, "MAB Current", "mA", kPageEpsBattery, bytes(15), [](const Bytes& b) { return Value::real((b.raw(15) - 2) * 9.76); }},
+    {41, "HK1 Ch. Status", "", kPageEpsBattery, bytes(10, 2), headChannelStatus},
+    {42, "HK1 Status", "", kPageEpsBattery, bytes(9), headStatus},
+    {43, "HK1 Timer Cntr.", "", kPageEpsBattery, bytes(5, 4), headTimerCounter, kCounter},
 };
 
-constexpr PacketDecoder kEpsPowerBus{
-    "decodeEpsPowerBus", "02", "1A", PacketKind::EpsPowerBus, kPowerBusIndices, convertPowerBus,
-    kPowerBusCounters,
+constexpr ParameterRow kPowerBusRows[] = {
+    {65, "3V3-A", "V", kPageEpsBattery, bytes(14), railVoltage<14>},
+    {66, "3V3-B", "V", kPageEpsBattery, bytes(15), railVoltage<15>},
+    {67, "LSW Curr. ADCS", "mA", kPageEpsBattery, bytes(21), [](const Bytes& b) { return Value::real(b.raw(21) * 2.7738 - 11.989); }},
+    {68, "LSW Curr. HK", "mA", kPageEpsBattery, bytes(20), [](const Bytes& b) { return Value::real(b.raw(20) * 1.3354 - 6.2267); }},
+    {69, "Vbus Reg.", "V", kPageEpsBattery, bytes(13), railVoltage<13>},
+    {70, "Vbus Unreg.", "V", kPageEpsBattery, bytes(12), [](const Bytes& b) { return Value::real(b.raw(12) * 0.0177 + 0.0006); }},
+    {71, "LSW Curr. OBC2", "mA", kPageEpsBattery, bytes(17), [](const Bytes& b) { return Value::real(b.raw(17) * 0.8809 - 4.4264); }},
+    {72, "LSW Curr. OBC1", "mA", kPageEpsBattery, bytes(16), [](const Bytes& b) { return Value::real(b.raw(16) * 0.8839 - 4.3463); }},
+    {73, "LSW Curr. COM1", "mA", kPageEpsBattery, bytes(18), [](const Bytes& b) { return Value::real(b.raw(18) * 2.5215 - 10.88); }},
+    {74, "LSW Curr. COM2", "mA", kPageEpsBattery, bytes(19), [](const Bytes& b) { return Value::real(b.raw(19) * 2.5335 - 13.063); }},
+    {75, "EPS2 Board Temp.", "deg C", kPageEpsBattery, bytes(22), linearTemperature<22>},
+    {78, "HK2 Ch. Status", "", kPageEpsBattery, bytes(10, 2), headChannelStatus},
+    {79, "HK2 Status", "", kPageEpsBattery, bytes(9), headStatus},
+    {80, "HK2 Timer Cntr.", "", kPageEpsBattery, bytes(5, 4), headTimerCounter, kCounter | kNotExported},
 };
 
-constexpr PacketDecoder kEpsSolarArrays{
-    "decodeEpsSolarArrays",
-    "02",
-    "1B",
-    PacketKind::EpsSolarArrays,
-    kSolarArrayIndices,
-    convertSolarArrays,
-    kSolarArrayCounters,
+constexpr ParameterRow kSolarArrayRows[] = {
+    {96, "SA Y+ MPPT", "mA", kPageEpsSolar, bytes(21), [](const Bytes& b) { return Value::real(b.raw(21) * 2.9599 - 14.841); }},
+    {97, "SA Y+ Voltage", "V", kPageEpsSolar, bytes(15), panelVoltage236<15>},
+    {98, "SA X+ MPPT", "mA", kPageEpsSolar, bytes(19), [](const Bytes& b) { return Value::real(b.raw(19) * 2.9788 - 15.677); }},
+    {99, "SA X- MPPT", "mA", kPageEpsSolar, bytes(20), [](const Bytes& b) { return Value::real(b.raw(20) * 2.9736 - 14.65); }},
+    {100, "SA X- Voltage", "V", kPageEpsSolar, bytes(14), panelVoltage237<14>},
+    {101, "SA X- Temp.", "deg C", kPageEpsSolar, bytes(26), linearTemperature<26>},
+    {102, "SA Z+ MPPT", "mA", kPageEpsSolar, bytes(23), [](const Bytes& b) { return Value::real(b.raw(23) * 2.9862 - 15.717); }},
+    {103, "SA Y+ Temp.", "deg C", kPageEpsSolar, bytes(27), linearTemperature<27>},
+    {104, "SA Z+ Voltage", "V", kPageEpsSolar, bytes(17), panelVoltage236<17>},
+    {106, "EPS3 Board Temp.", "deg C", kPageEpsBattery, bytes(31), [](const Bytes& b) { return Value::real(b.raw(31) * 250 * 1.214 / 256 - 50); }},
+    {107, "SA Z+ Temp.", "deg C", kPageEpsSolar, bytes(29), linearTemperature<29>},
+    {108, "SA Z- Temp.", "deg C", kPageEpsSolar, bytes(30), linearTemperature<30>},
+    {109, "SA Z- Voltage", "V", kPageEpsSolar, bytes(18), panelVoltage237<18>},
+    {110, "SA Z- MPPT", "mA", kPageEpsSolar, bytes(24), [](const Bytes& b) { return Value::real(b.raw(24) * 2.9539 - 11.962); }},
+    {111, "SA Y- Temp.", "deg C", kPageEpsSolar, bytes(28), linearTemperature<28>},
+    {112, "SA Y- Voltage", "V", kPageEpsSolar, bytes(16), panelVoltage237<16>},
+    {113, "SA Y- MPPT", "mA", kPageEpsSolar, bytes(22), [](const Bytes& b) { return Value::real(b.raw(22) * 2.9705 - 15.05); }},
+    {114, "SA X+ Voltage", "V", kPageEpsSolar, bytes(13), panelVoltage237<13>},
+    {115, "SA X+ Temp.", "deg C", kPageEpsSolar, bytes(25), linearTemperature<25>},
+    {118, "HK3 Ch. Status", "", kPageEpsBattery, bytes(10, 2), headChannelStatus},
+    {119, "HK3 Status", "", kPageEpsBattery, bytes(9), headStatus},
+    {120, "HK3 Timer Cntr.", "", kPageEpsBattery, bytes(5, 4), headTimerCounter, kCounter},
 };
+// clang-format on
+
+static_assert(wellFormedRows(kBatteryRows) && std::size(kBatteryRows) == 9);
+static_assert(wellFormedRows(kPowerBusRows) && std::size(kPowerBusRows) == 14);
+static_assert(wellFormedRows(kSolarArrayRows) && std::size(kSolarArrayRows) == 22);
+
+constexpr PacketFamily kEpsBattery{"decodeEpsBattery", "02", "19", PacketKind::EpsBattery,
+                                   kBatteryRows};
+constexpr PacketFamily kEpsPowerBus{"decodeEpsPowerBus", "02", "1A", PacketKind::EpsPowerBus,
+                                    kPowerBusRows};
+constexpr PacketFamily kEpsSolarArrays{"decodeEpsSolarArrays", "02", "1B",
+                                       PacketKind::EpsSolarArrays, kSolarArrayRows};
 
 }  // namespace
 
-const PacketDecoder& epsBatteryDecoder() {
+const PacketFamily& epsBatteryDecoder() {
     return kEpsBattery;
 }
-const PacketDecoder& epsPowerBusDecoder() {
+const PacketFamily& epsPowerBusDecoder() {
     return kEpsPowerBus;
 }
-const PacketDecoder& epsSolarArraysDecoder() {
+const PacketFamily& epsSolarArraysDecoder() {
     return kEpsSolarArrays;
 }
 

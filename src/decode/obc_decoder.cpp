@@ -1,215 +1,144 @@
 // On-board computer packets: the OBC status packet (flags, modes, temperatures, voltages,
 // connection-lost times) and the OBC error-counter packet (fourteen 16-bit counters).
-#include <array>
-#include <cmath>
-
+#include "decode/conversions.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-template <ParameterIndex First, ParameterIndex Last>
-constexpr std::array<ParameterIndex, Last - First + 1> indexRange() {
-    std::array<ParameterIndex, Last - First + 1> indices{};
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        indices[i] = First + static_cast<ParameterIndex>(i);
-    }
-    return indices;
-}
+using namespace conversions;
 
-constexpr auto kStatusIndices = indexRange<304, 349>();
-constexpr auto kErrorCounterIndices = indexRange<350, 363>();
-
-// setText when the bit (7 = most significant) of the byte is 1, clearText when it is 0.
-Value flagText(const FrameBytes& bytes, int byte, int bit, const char* setText,
-               const char* clearText) {
-    return ((bytes.raw(byte) >> bit) & 1) != 0 ? Value::text(setText) : Value::text(clearText);
-}
-
-// The flag parameters 305 to 331: byte, bit and the texts for a set and a clear bit.
-struct StatusFlag {
-    ParameterIndex index;
-    int byte;
-    int bit;
-    const char* setText;
-    const char* clearText;
-};
-
-constexpr StatusFlag kStatusFlags[] = {
-    {305, 9, 7, "OBC-2", "OBC-1"},
-    {306, 9, 6, "COM-2", "COM-1"},
-    {307, 9, 5, "DEBUG", "NORMAL"},
-    {308, 9, 4, "ON", "OFF"},
-    {309, 9, 3, "ON", "OFF"},
-    {310, 9, 2, "ON", "OFF"},
-    {311, 9, 1, "OVERCURR", "OK"},
-    {312, 9, 0, "OVERCURR", "OK"},
-    {313, 10, 7, "OVERCURR", "OK"},
-    {314, 10, 6, "TRUE_", "FALSE_"},
-    {315, 10, 5, "TRUE_", "FALSE_"},
-    {316, 10, 4, "TRUE_", "FALSE_"},
-    {317, 10, 3, "TRUE_", "FALSE_"},
-    {318, 10, 2, "TRUE_", "FALSE_"},
-    {319, 10, 1, "TRUE_", "FALSE_"},
-    {320, 10, 0, "TRUE_", "FALSE_"},
-    {321, 11, 7, "TRUE_", "FALSE_"},
-    {322, 11, 6, "ENABLED", "DISABLED"},
-    {323, 11, 5, "OK", "LOW"},
-    {324, 11, 4, "ENABLED", "DISABLED"},
-    {325, 11, 3, "ENABLED", "DISABLED"},
-    {326, 11, 2, "ON", "OFF"},
-    {327, 11, 1, "YES", "NO"},
-    {328, 11, 0, "YES", "NO"},
-    {329, 12, 7, "YES", "NO"},
-    {330, 12, 6, "YES", "NO"},
-    {331, 12, 5, "YES", "NO"},
-};
-
-Value statusFlag(ParameterIndex index, const FrameBytes& b) {
-    for (const StatusFlag& flag : kStatusFlags) {
-        if (flag.index == index)
-            return flagText(b, flag.byte, flag.bit, flag.setText, flag.clearText);
-    }
-    return {};
-}
-
-int nextOperatingMode(const FrameBytes& b) {
-    return b.raw(17) & 0x0F;
-}
-int currentOperatingMode(const FrameBytes& b) {
-    return b.raw(17) >> 4;
-}
-int lowHighPowerCounter(const FrameBytes& b) {
-    return b.raw(18) >> 4;
-}
+constexpr FlagWords kObcUnit{"OBC-2", "OBC-1"};
+constexpr FlagWords kComUnit{"COM-2", "COM-1"};
+constexpr FlagWords kDebug{"DEBUG", "NORMAL"};
+constexpr FlagWords kOnOff{"ON", "OFF"};
+constexpr FlagWords kOvercurrent{"OVERCURR", "OK"};
+constexpr FlagWords kTrue{"TRUE_", "FALSE_"};
+constexpr FlagWords kEnabled{"ENABLED", "DISABLED"};
+constexpr FlagWords kBatteryOk{"OK", "LOW"};
+constexpr FlagWords kYes{"YES", "NO"};
 
 // The low nibble of byte 18; the setting 4 is shown as the word for the fourth cycle.
-Value lowHighPowerSetting(const FrameBytes& b) {
+Value lowHighPowerSetting(const Bytes& b) {
     const int setting = b.raw(18) & 0x0F;
     return setting == 4 ? Value::text("4-th cy") : Value::whole(setting);
 }
 
-double microcontrollerTemperature(const FrameBytes& b) {
-    return b.raw(20) * 250 / 256.0 - 50;
-}
-double boardTemperature(const FrameBytes& b) {
-    return b.raw(21) * 250 / 256.0 - 50;
-}
-double unregulatedBusVoltage(const FrameBytes& b) {
-    return b.raw(22) * 0.01779;
-}
-double batteryVoltage(const FrameBytes& b) {
-    return b.raw(23) * 0.0174 + 0.0818;
-}
-double antennaSense(const FrameBytes& b) {
-    return b.raw(25) * 2.5 / 256;
-}
-double halfReferenceVoltage(const FrameBytes& b) {
-    return b.raw(26) * 2.5 / 256;
+// Battery thermistor over x = raw * 25 / 2560; a reading of 0 is not special here.
+constexpr ThermistorCoefficients kBatteryThermistor = {
+    425.009428334282,  -7792.97838941656, 64510.3105363728, -318757.0495089,
+    1047435.29169465,  -2414001.3067679,  4010630.79439901, -4862333.00486424,
+    4306810.09019968,  -2764115.13882775, 1262698.01062565, -398987.070376948,
+    83731.0566694368,  -11123.7233152747, 955.662336337726, -82.8914764123053,
+};
+double batteryTemperature(const Bytes& b) {
+    return thermistorPolynomial(b.raw(24) * 25 / 2560.0, kBatteryThermistor);
 }
 
 // Seconds without a link, sent in steps of 256 seconds.
-int connectionLostSeconds(const FrameBytes& b, int byte) {
-    return b.raw(byte) * 256;
+template <int Byte>
+Value connectionLostSeconds(const Bytes& b) {
+    return Value::whole(b.raw(Byte) * 256);
 }
 
-// Battery thermistor polynomial of degree 15 over x = raw * 25 / 2560, evaluated term by term
-// from the highest power down; a reading of 0 is not special here.
-double batteryTemperature(const FrameBytes& b) {
-    const double x = b.raw(24) * 25 / 2560.0;
-    double t = 425.009428334282 * std::pow(x, 15);
-    t = t - 7792.97838941656 * std::pow(x, 14);
-    t = t + 64510.3105363728 * std::pow(x, 13);
-    t = t - 318757.0495089 * std::pow(x, 12);
-    t = t + 1047435.29169465 * std::pow(x, 11);
-    t = t - 2414001.3067679 * std::pow(x, 10);
-    t = t + 4010630.79439901 * std::pow(x, 9);
-    t = t - 4862333.00486424 * std::pow(x, 8);
-    t = t + 4306810.09019968 * std::pow(x, 7);
-    t = t - 2764115.13882775 * std::pow(x, 6);
-    t = t + 1262698.01062565 * std::pow(x, 5);
-    t = t - 398987.070376948 * std::pow(x, 4);
-    t = t + 83731.0566694368 * std::pow(x, 3);
-    t = t - 11123.7233152747 * std::pow(x, 2);
-    t = t + 955.662336337726 * x;
-    t = t - 82.8914764123053;
-    return t;
-}
+// Temperatures and voltages of the status packet.
+double microcontrollerTemperature(const Bytes& b) { return b.raw(20) * 250 / 256.0 - 50; }
+double boardTemperature(const Bytes& b) { return b.raw(21) * 250 / 256.0 - 50; }
+double unregulatedBusVoltage(const Bytes& b) { return b.raw(22) * 0.01779; }
+double batteryVoltage(const Bytes& b) { return b.raw(23) * 0.0174 + 0.0818; }
+double antennaSense(const Bytes& b) { return b.raw(25) * 2.5 / 256; }
+double halfReferenceVoltage(const Bytes& b) { return b.raw(26) * 2.5 / 256; }
 
-Value convertStatus(ParameterIndex index, const FrameBytes& b) {
-    switch (index) {
-        case 304:
-            return Value::whole(readUInt32LE(b, 5));
-        case 332:
-            return Value::hexWord(b.raw(14), b.raw(13));
-        case 333:
-            return Value::whole(readUInt16LE(b, 15));
-        case 334:
-            return Value::whole(nextOperatingMode(b));
-        case 335:
-            return Value::whole(currentOperatingMode(b));
-        case 336:
-            return Value::whole(lowHighPowerCounter(b));
-        case 337:
-            return lowHighPowerSetting(b);
-        case 338:
-            return Value::whole(b.raw(19));
-        case 339:
-            return Value::real(microcontrollerTemperature(b));
-        case 340:
-            return Value::real(boardTemperature(b));
-        case 341:
-            return Value::real(unregulatedBusVoltage(b));
-        case 342:
-            return Value::real(batteryVoltage(b));
-        case 343:
-            return Value::real(batteryTemperature(b));
-        case 344:
-            return Value::real(antennaSense(b));
-        case 345:
-            return Value::real(halfReferenceVoltage(b));
-        case 346:
-            return Value::whole(connectionLostSeconds(b, 27));  // ADCS
-        case 347:
-            return Value::whole(connectionLostSeconds(b, 28));  // HK1
-        case 348:
-            return Value::whole(connectionLostSeconds(b, 29));  // HK2
-        case 349:
-            return Value::whole(connectionLostSeconds(b, 30));  // HK3
-        default:
-            return statusFlag(index, b);
-    }
-}
+// clang-format off
+constexpr ParameterRow kStatusRows[] = {
+    {304, "OBC Timer Counter", "", kPageObc, bytes(5, 4), [](const Bytes& b) { return Value::whole(readUInt32LE(b, 5)); }, kCounter},
+    {305, "Active OBC", "", kPageObc, bit(9, 7), flag<9, 7, kObcUnit>},
+    {306, "Active COM", "", kPageObc, bit(9, 6), flag<9, 6, kComUnit>},
+    {307, "Debug Mode", "", kPageObc, bit(9, 5), flag<9, 5, kDebug>},
+    {308, "COM Power State", "", kPageObc, bit(9, 4), flag<9, 4, kOnOff>},
+    {309, "ADCS Power State", "", kPageObc, bit(9, 3), flag<9, 3, kOnOff>},
+    {310, "HK Power State ", "", kPageObc, bit(9, 2), flag<9, 2, kOnOff>},
+    {311, "COM Overcurr State", "", kPageObc, bit(9, 1), flag<9, 1, kOvercurrent>},
+    {312, "ADCS Overcurr State", "", kPageObc, bit(9, 0), flag<9, 0, kOvercurrent>},
+    {313, "HK Overcurr State ", "", kPageObc, bit(10, 7), flag<10, 7, kOvercurrent>},
+    {314, "Power On Reset", "", kPageObc, bit(10, 6), flag<10, 6, kTrue>},
+    {315, "Brown Out Reset", "", kPageObc, bit(10, 5), flag<10, 5, kTrue>},
+    {316, "Watchdog  Reset", "", kPageObc, bit(10, 4), flag<10, 4, kTrue>},
+    {317, "Software Reset", "", kPageObc, bit(10, 3), flag<10, 3, kTrue>},
+    {318, "External Reset", "", kPageObc, bit(10, 2), flag<10, 2, kTrue>},
+    {319, "IllegalOpcode Reset", "", kPageObc, bit(10, 1), flag<10, 1, kTrue>},
+    {320, "Trap Conflict Reset", "", kPageObc, bit(10, 0), flag<10, 0, kTrue>},
+    {321, "Closed Ant. Start", "", kPageObc, bit(11, 7), flag<11, 7, kTrue>},
+    {322, "Heater Enabled", "", kPageObc, bit(11, 6), flag<11, 6, kEnabled>},
+    {323, "Battery Status (OBC)", "", kPageObc, bit(11, 5), flag<11, 5, kBatteryOk>},
+    {324, "Antenna Deployer", "", kPageObc, bit(11, 4), flag<11, 4, kEnabled>},
+    {325, "Op. Mode Locked", "", kPageObc, bit(11, 3), flag<11, 3, kEnabled>},
+    {326, "CAM Power State", "", kPageObc, bit(11, 2), flag<11, 2, kOnOff>},
+    {327, "ADCS Connect. Lost", "", kPageObc, bit(11, 1), flag<11, 1, kYes>},
+    {328, "HK1 Connection Lost", "", kPageObc, bit(11, 0), flag<11, 0, kYes>},
+    {329, "HK2 Connection Lost", "", kPageObc, bit(12, 7), flag<12, 7, kYes>},
+    {330, "HK3 Connection Lost", "", kPageObc, bit(12, 6), flag<12, 6, kYes>},
+    {331, "Acquiring Data", "", kPageObc2, bit(12, 5), flag<12, 5, kYes>},
+    {332, "Program Memory Chk", "", kPageObc2, bytes(13, 2), [](const Bytes& b) { return Value::hexWord(b.raw(14), b.raw(13)); }},
+    {333, "Boot Attempts Cntr", "", kPageObc2, bytes(15, 2), [](const Bytes& b) { return Value::whole(readUInt16LE(b, 15)); }, kCounter},
+    {334, "Next Op. Mode", "", kPageObc2, lowNibble(17), [](const Bytes& b) { return Value::whole(b.raw(17) & 0x0F); }},
+    {335, "Current Op. Mode", "", kPageObc2, highNibble(17), [](const Bytes& b) { return Value::whole(b.raw(17) >> 4); }},
+    {336, "LP/HP Cntr.", "", kPageObc2, highNibble(18), [](const Bytes& b) { return Value::whole(b.raw(18) >> 4); }},
+    {337, "LP/HP Setting", "", kPageObc2, lowNibble(18), lowHighPowerSetting},
+    {338, "Heater PWM", "", kPageObc2, bytes(19), [](const Bytes& b) { return Value::whole(b.raw(19)); }},
+    {339, "OBC uC. Temp.", "deg C", kPageObc2, bytes(20), real<microcontrollerTemperature>},
+    {340, "OBC Board Temp.", "deg C", kPageObc2, bytes(21), real<boardTemperature>},
+    {341, "Vbus Unreg. (OBC)", "V", kPageObc2, bytes(22), real<unregulatedBusVoltage>},
+    {342, "Battery Voltage OBC", "V", kPageObc2, bytes(23), real<batteryVoltage>},
+    {343, "Battery Temp. OBC", "deg C", kPageObc2, bytes(24), real<batteryTemperature>},
+    {344, "Antenna Sense", "", kPageObc2, bytes(25), real<antennaSense>},
+    {345, "OBC Vref / 2", "V", kPageObc2, bytes(26), real<halfReferenceVoltage>},
+    {346, "ADCS Connect. Lost", "sec", kPageObc2, bytes(27), connectionLostSeconds<27>},
+    {347, "HK1 Connection Lost", "sec", kPageObc2, bytes(28), connectionLostSeconds<28>},
+    {348, "HK2 Connection Lost", "sec", kPageObc2, bytes(29), connectionLostSeconds<29>},
+    {349, "HK3 Connection Lost", "sec", kPageObc2, bytes(30), connectionLostSeconds<30>},
+};
+// clang-format on
 
 // Counters 350 to 363 fill bytes 5 to 32, two bytes each, low byte first.
-Value convertErrorCounter(ParameterIndex index, const FrameBytes& b) {
-    if (index < 350 || index > 363) return {};
-    return Value::whole(readUInt16LE(b, 5 + 2 * (index - 350)));
+template <int Byte>
+Value errorCounter(const Bytes& b) {
+    return Value::whole(readUInt16LE(b, Byte));
 }
 
-constexpr ParameterIndex kStatusCounters[] = {304, 333};
-
-constexpr PacketDecoder kObcStatus{
-    "decodeObcStatus", "01", "19", PacketKind::ObcStatus, kStatusIndices, convertStatus,
-    kStatusCounters,
+// clang-format off
+constexpr ParameterRow kErrorCounterRows[] = {
+    {350, "COM1 Overcurr Cntr.", "", kPageObc2, bytes(5, 2), errorCounter<5>, kCounter},
+    {351, "COM2 Overcurr Cntr.", "", kPageObc2, bytes(7, 2), errorCounter<7>, kCounter},
+    {352, "ADCS Overcurr Cntr.", "", kPageObc2, bytes(9, 2), errorCounter<9>, kCounter},
+    {353, "HK Overcurr Cntr.", "", kPageObc2, bytes(11, 2), errorCounter<11>, kCounter},
+    {354, "TCTM Buffer Overfl", "", kPageObc2, bytes(13, 2), errorCounter<13>, kCounter},
+    {355, "TC Integrity Error Cntr.", "", kPageComm, bytes(15, 2), errorCounter<15>, kCounter},
+    {356, "TIME Get/Set Error Cntr.", "", kPageComm, bytes(17, 2), errorCounter<17>, kCounter},
+    {357, "SPI FLASH/RTC Error Cntr.", "", kPageComm, bytes(19, 2), errorCounter<19>, kCounter},
+    {358, "SPI COM Error Cntr.", "", kPageComm, bytes(21, 2), errorCounter<21>, kCounter},
+    {359, "I2C1 Error Cntr.", "", kPageComm, bytes(23, 2), errorCounter<23>, kCounter},
+    {360, "I2C2 Error Cntr.", "", kPageComm, bytes(25, 2), errorCounter<25>, kCounter},
+    {361, "UART AP Error Cntr.", "", kPageComm, bytes(27, 2), errorCounter<27>, kCounter},
+    {362, "UART CAM Error Cntr.", "", kPageComm, bytes(29, 2), errorCounter<29>, kCounter},
+    {363, "FILE SF/DR Error Cntr.", "", kPageComm, bytes(31, 2), errorCounter<31>, kCounter},
 };
+// clang-format on
 
-constexpr PacketDecoder kObcErrorCounters{
-    "decodeObcErrorCounters",
-    "01",
-    "1A",
-    PacketKind::ObcErrorCounters,
-    kErrorCounterIndices,
-    convertErrorCounter,
-    kErrorCounterIndices,  // every one a 16-bit counter
-};
+static_assert(wellFormedRows(kStatusRows) && std::size(kStatusRows) == 46);
+static_assert(wellFormedRows(kErrorCounterRows) && std::size(kErrorCounterRows) == 14);
+
+constexpr PacketFamily kObcStatus{"decodeObcStatus", "01", "19", PacketKind::ObcStatus,
+                                  kStatusRows};
+constexpr PacketFamily kObcErrorCounters{"decodeObcErrorCounters", "01", "1A",
+                                         PacketKind::ObcErrorCounters, kErrorCounterRows};
 
 }  // namespace
 
-const PacketDecoder& obcStatusDecoder() {
+const PacketFamily& obcStatusDecoder() {
     return kObcStatus;
 }
-const PacketDecoder& obcErrorCountersDecoder() {
+const PacketFamily& obcErrorCountersDecoder() {
     return kObcErrorCounters;
 }
 

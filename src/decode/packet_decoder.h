@@ -1,45 +1,39 @@
-// The packet decoders: for each packet kind its type and subtype texts, its PacketKind code, the
-// parameter indices it carries and the conversion of a frame's bytes into one parameter's value.
+// The packet families in dispatch order, the lookup of a parameter's row and packet, and the
+// beacon text. Each family's rows live in its own file (obc_decoder.cpp, eps_decoder.cpp,
+// comm_decoder.cpp, adcs_decoder.cpp).
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "decode/catalogue.h"
-#include "decode/value.h"
-#include "ingest/frame_bytes.h"
+#include "decode/parameter_row.h"
 
 namespace orvex {
 
-struct PacketDecoder {
-    std::string_view name;           // e.g. "decodeObcStatus"
-    std::string_view packetType;     // columns 8-9, upper case
-    std::string_view packetSubtype;  // columns 17-18, upper case
-    PacketKind kind;
-    std::span<const ParameterIndex> indices;  // ascending
-    // The value of one index of this packet; may throw OverflowError through the readers.
-    Value (*convert)(ParameterIndex index, const FrameBytes& bytes);
-    // The indices read through readUInt16LE / readUInt32LE: the only ones whose conversion can
-    // raise (an index outside the decoder's list converts to an empty value).
-    std::span<const ParameterIndex> counterIndices;
-};
+// One per packet, defined in its family's file.
+const PacketFamily& obcStatusDecoder();         // 01/19, kind 11
+const PacketFamily& obcErrorCountersDecoder();  // 01/1A, kind 12
+const PacketFamily& epsBatteryDecoder();        // 02/19, kind 21
+const PacketFamily& epsPowerBusDecoder();       // 02/1A, kind 22
+const PacketFamily& epsSolarArraysDecoder();    // 02/1B, kind 23
+const PacketFamily& commStatusDecoder();        // 03/19, kind 3
+const PacketFamily& adcsHousekeepingDecoder();  // 04/19, kind 41
+const PacketFamily& adcsSensorsDecoder();       // 04/1A, kind 42
+const PacketFamily& sunSensorsDecoder();        // 04/1B, kind 43
 
-// One per packet family file.
-const PacketDecoder& obcStatusDecoder();         // 01/19, kind 11
-const PacketDecoder& obcErrorCountersDecoder();  // 01/1A, kind 12
-const PacketDecoder& epsBatteryDecoder();        // 02/19, kind 21
-const PacketDecoder& epsPowerBusDecoder();       // 02/1A, kind 22
-const PacketDecoder& epsSolarArraysDecoder();    // 02/1B, kind 23
-const PacketDecoder& commStatusDecoder();        // 03/19, kind 3
-const PacketDecoder& adcsHousekeepingDecoder();  // 04/19, kind 41
-const PacketDecoder& adcsSensorsDecoder();       // 04/1A, kind 42
-const PacketDecoder& sunSensorsDecoder();        // 04/1B, kind 43
+// The nine packets in dispatch order.
+std::span<const PacketFamily* const> packetDecoders();
+// The packet that carries the index, or nullptr (indices 1, 2 and those without a row).
+const PacketFamily* decoderFor(ParameterIndex index);
+// The row of the index, or nullptr.
+const ParameterRow* parameterRow(ParameterIndex index);
+// The packet of a decoded row's kind, or nullptr for None.
+const PacketFamily* decoderOfKind(PacketKind kind);
 
-// The nine decoders in dispatch order.
-std::span<const PacketDecoder* const> packetDecoders();
-// The decoder whose packet carries the index, or nullptr (indices 1, 2 and those without entry).
-const PacketDecoder* decoderFor(ParameterIndex index);
+// The value of one index of a packet's frame; empty for an index the packet does not carry.
+// May throw OverflowError for a counter.
+Value convertParameter(const PacketFamily& family, ParameterIndex index, const FrameBytes& bytes);
 
 // Beacon frames: packet type "07", subtype not tested; bytes 5 to 32 are the text.
 inline constexpr std::string_view kBeaconType = "07";

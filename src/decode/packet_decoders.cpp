@@ -1,12 +1,42 @@
-// The packet decoders in dispatch order and the index-to-decoder lookup.
+// The packets in dispatch order and the lookups derived from their rows.
+#include <algorithm>
 #include <array>
 
 #include "decode/packet_decoder.h"
 
 namespace orvex {
+namespace {
 
-std::span<const PacketDecoder* const> packetDecoders() {
-    static const std::array<const PacketDecoder*, 9> decoders = {
+struct IndexLookup {
+    std::array<const PacketFamily*, kIndexSlots> family{};
+    std::array<const ParameterRow*, kIndexSlots> row{};
+};
+
+const IndexLookup& indexLookup() {
+    static const IndexLookup lookup = [] {
+        IndexLookup l;
+        for (const PacketFamily* family : packetDecoders()) {
+            for (const ParameterRow& r : family->rows) {
+                const auto slot = static_cast<std::size_t>(r.index);
+                l.family[slot] = family;
+                l.row[slot] = &r;
+            }
+        }
+        return l;
+    }();
+    return lookup;
+}
+
+}  // namespace
+
+const ParameterRow* PacketFamily::find(ParameterIndex index) const {
+    const auto it = std::lower_bound(rows.begin(), rows.end(), index,
+                                     [](const ParameterRow& r, ParameterIndex i) { return r.index < i; });
+    return it != rows.end() && it->index == index ? &*it : nullptr;
+}
+
+std::span<const PacketFamily* const> packetDecoders() {
+    static const std::array<const PacketFamily*, 9> decoders = {
         &adcsHousekeepingDecoder(), &adcsSensorsDecoder(), &sunSensorsDecoder(),
         &commStatusDecoder(),       &epsBatteryDecoder(),  &epsPowerBusDecoder(),
         &epsSolarArraysDecoder(),   &obcStatusDecoder(),   &obcErrorCountersDecoder(),
@@ -14,18 +44,27 @@ std::span<const PacketDecoder* const> packetDecoders() {
     return decoders;
 }
 
-const PacketDecoder* decoderFor(ParameterIndex index) {
-    using Table = std::array<const PacketDecoder*, kLastIndex + 1>;
-    static const Table table = [] {
-        Table t{};
-        for (const PacketDecoder* decoder : packetDecoders()) {
-            for (const ParameterIndex i : decoder->indices)
-                t[static_cast<std::size_t>(i)] = decoder;
-        }
-        return t;
-    }();
+const PacketFamily* decoderFor(ParameterIndex index) {
     if (index < kFirstIndex || index > kLastIndex) return nullptr;
-    return table[static_cast<std::size_t>(index)];
+    return indexLookup().family[static_cast<std::size_t>(index)];
+}
+
+const ParameterRow* parameterRow(ParameterIndex index) {
+    if (index < kFirstIndex || index > kLastIndex) return nullptr;
+    return indexLookup().row[static_cast<std::size_t>(index)];
+}
+
+const PacketFamily* decoderOfKind(PacketKind kind) {
+    for (const PacketFamily* d : packetDecoders()) {
+        if (d->kind == kind) return d;
+    }
+    return nullptr;
+}
+
+Value convertParameter(const PacketFamily& family, ParameterIndex index, const FrameBytes& bytes) {
+    const ParameterRow* row = parameterRow(index);
+    if (row == nullptr || decoderFor(index) != &family) return {};
+    return row->convert(bytes);
 }
 
 }  // namespace orvex

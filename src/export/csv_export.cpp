@@ -8,24 +8,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <iterator>
 
-#include "decode/session.h"
+#include "decode/catalogue.h"
+#include "decode/decode_log.h"
+#include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
 
-constexpr ParameterIndex kAdcs2Columns[] = {133, 134, 137, 138, 139, 140,
-                                            141, 142, 143, 144, 145, 146};
-constexpr ParameterIndex kEps2Columns[] = {65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 78, 79};
-constexpr ParameterIndex kEps3Columns[] = {96,  97,  98,  99,  100, 101, 102, 103, 104, 106, 107,
-                                           108, 109, 110, 111, 112, 113, 114, 115, 118, 119, 120};
+CsvExportSet exportSet(std::string_view caption, std::string_view key, std::string_view suffix,
+                       const PacketFamily& family) {
+    CsvExportSet set{caption, key, suffix, family.kind, {}};
+    for (const ParameterRow& row : family.rows) {
+        if (row.exported()) set.columns.push_back(row.index);
+    }
+    return set;
+}
 
-constexpr CsvExportSet kSets[] = {
-    {"ADCS #2", "adcs2", "_adcs_2.csv", PacketKind::AdcsSensors, kAdcs2Columns},
-    {"EPS #2", "eps2", "_eps_2.csv", PacketKind::EpsPowerBus, kEps2Columns},
-    {"EPS #3", "eps3", "_eps_3.csv", PacketKind::EpsSolarArrays, kEps3Columns},
-};
+const std::array<CsvExportSet, 3>& exportSets() {
+    static const std::array<CsvExportSet, 3> sets = {
+        exportSet("ADCS #2", "adcs2", "_adcs_2.csv", adcsSensorsDecoder()),
+        exportSet("EPS #2", "eps2", "_eps_2.csv", epsPowerBusDecoder()),
+        exportSet("EPS #3", "eps3", "_eps_3.csv", epsSolarArraysDecoder()),
+    };
+    return sets;
+}
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -100,11 +109,11 @@ bool replaceFile(const std::string& path, const std::string& content, std::strin
 }  // namespace
 
 std::span<const CsvExportSet> csvExportSets() {
-    return kSets;
+    return exportSets();
 }
 
 const CsvExportSet* findCsvExportSet(std::string_view key) {
-    for (const CsvExportSet& s : kSets) {
+    for (const CsvExportSet& s : exportSets()) {
         if (s.key == key) return &s;
     }
     return nullptr;
@@ -131,8 +140,8 @@ std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set) {
     return folder + name + std::string(set.suffix);
 }
 
-std::string csvContent(const Session& session, char separator, const CsvExportSet& set) {
-    const bool quote = separator == session.decimalSeparator;
+std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set) {
+    const bool quote = separator == source.decimalSeparator;
     std::string out;
     out += separator;
     for (const ParameterIndex index : set.columns) {
@@ -140,50 +149,38 @@ std::string csvContent(const Session& session, char separator, const CsvExportSe
     }
     out.append(kLineEnd);
     std::string body;
-    for (std::size_t row = 1; row <= session.table.rowCount(); ++row) {
+    for (std::size_t row = 1; row <= source.table.rowCount(); ++row) {
         body.clear();
         bool anyValue = false;
         for (const ParameterIndex index : set.columns) {
-            const std::string text = session.table.valueText(row, index, session.decimalSeparator);
+            const std::string text = source.table.valueText(row, index, source.decimalSeparator);
             anyValue = anyValue || !text.empty();
             appendCell(body, text, separator, quote);
         }
         if (!anyValue) continue;
-        appendCell(out, session.rowTime(row), separator, quote);
+        appendCell(out, rowTimeLabel(source.frames, source.table, row), separator, quote);
         out.append(body).append(kLineEnd);
     }
     return out;
 }
 
-CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set) {
+CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvExportSet& set) {
     CsvWriteResult result;
-    if (session.logPath.empty()) {
+    if (source.logPath.empty()) {
         result.status = kNoLogStatus;
         return result;
     }
-    result.path = csvOutputPath(session.logPath, set);
+    result.path = csvOutputPath(source.logPath, set);
     std::string reason;
-    if (result.path == session.logPath) {
+    if (result.path == source.logPath) {
         reason = "that is the log itself";
-    } else if (replaceFile(result.path, csvContent(session, separator, set), reason)) {
+    } else if (replaceFile(result.path, csvContent(source, separator, set), reason)) {
         result.ok = true;
         result.status = result.path + " written";
         return result;
     }
     result.status = "Cannot write " + result.path + ": " + reason;
     return result;
-}
-
-bool generateCsv(const Session& session, CsvDialogModel& dialog) {
-    const char separator = dialog.commaSeparated ? ',' : ';';
-    for (std::size_t k = 0; k < std::size(kSets); ++k) {
-        if (!dialog.checked[k]) continue;
-        dialog.status.clear();
-        const CsvWriteResult result = writeCsvFile(session, separator, kSets[k]);
-        dialog.status = result.status;
-        if (!result.ok) return false;
-    }
-    return true;
 }
 
 }  // namespace orvex

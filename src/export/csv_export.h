@@ -1,24 +1,32 @@
-// CSV export of the ADCS #2, EPS #2 and EPS #3 values of the decoded table, written beside the
-// log with CR LF line ends and one byte per character.
+// CSV export of the ADCS #2, EPS #2 and EPS #3 values of a decoded log, written beside the log
+// with CR LF line ends and one byte per character.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "decode/catalogue.h"
+#include "decode/decoded_table.h"
+#include "ingest/frame_store.h"
 
 namespace orvex {
 
-struct Session;
+// What an export reads: the frames, their decoded table, the value texts' decimal separator and
+// the log's path (the files are written beside it).
+struct CsvSource {
+    const FrameStore& frames;
+    const DecodedTable& table;
+    char decimalSeparator = '.';
+    std::string logPath;  // empty while no log is loaded
+};
 
 struct CsvExportSet {
     std::string_view caption;  // check box caption, e.g. "EPS #2"
     std::string_view key;      // command-line name, e.g. "eps2"
     std::string_view suffix;   // e.g. "_eps_2.csv"
     PacketKind kind;
-    std::span<const ParameterIndex> columns;
+    std::vector<ParameterIndex> columns;  // the packet's exported parameters in index order
 };
 
 // The three sets in the order they are written: ADCS #2, EPS #2, EPS #3.
@@ -30,7 +38,7 @@ const CsvExportSet* findCsvExportSet(std::string_view key);
 std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set);
 
 // The whole file's content.
-std::string csvContent(const Session& session, char separator, const CsvExportSet& set);
+std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set);
 
 struct CsvWriteResult {
     bool ok = false;
@@ -40,19 +48,8 @@ struct CsvWriteResult {
 
 // Writes one set's file through a temporary file renamed over the target, so a failure leaves no
 // partial file and keeps an older file of that name.
-CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set);
+CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvExportSet& set);
 
 inline constexpr std::string_view kNoLogStatus = "Open a telemetry log first";
-
-// The "Generate CSV" dialog's state: which sets are checked, the separator and the status label.
-struct CsvDialogModel {
-    std::array<bool, 3> checked{};  // ADCS #2, EPS #2, EPS #3
-    bool commaSeparated = true;
-    std::string status;
-};
-
-// Writes every checked set in order; the status names the last file written, or the first
-// failure (after which nothing further is written). Returns false on a failure.
-bool generateCsv(const Session& session, CsvDialogModel& dialog);
 
 }  // namespace orvex

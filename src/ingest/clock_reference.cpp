@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "decode/session.h"
 
 namespace orvex {
 namespace {
@@ -126,29 +125,11 @@ ReferenceCheck checkReferenceFrame(std::string_view line) {
     }
 }
 
-void clockReferenceScan(Session& session) {
-    ControlModel& c = session.controls;
-    c.List1.clear();
-    c.List3.clear();
-    c.Label3.clear();
-    c.List5.clear();
-    const std::size_t n = session.frames.count();
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (hasPacketType(session.frames.line(i), kClockReferenceType))
-            clockReferenceFrame(session, i);
-    }
-}
-
-void clockReferenceFrame(Session& session, std::size_t i) {
-    const std::string_view line = session.frames.line(i);
-    try {
-        parseFrameBytes(line, session.frameBytes);
-        session.clockOffset = clockOffsetOf(line, session.frameBytes);
-        session.controls.List5.push_back(timeFrameLine(line, session.frameBytes));
-    } catch (ScanError& e) {
-        e.setFrame(i);
-        throw;
-    }
+void readClockReference(std::string_view line, std::int32_t& offset,
+                        std::vector<std::string>& timeFrameLines) {
+    const FrameBytes bytes = parseFrameBytes(line);
+    offset = clockOffsetOf(line, bytes);
+    timeFrameLines.push_back(timeFrameLine(line, bytes));
 }
 
 }  // namespace orvex

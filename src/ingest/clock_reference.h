@@ -6,12 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ingest/frame_bytes.h"
 
 namespace orvex {
-
-struct Session;
 
 // Raised for a clock-reference frame whose BCD digits, date, receive time or offset are unusable.
 class ClockReferenceError : public ScanError {
@@ -45,12 +44,10 @@ struct ReferenceCheck {
 };
 ReferenceCheck checkReferenceFrame(std::string_view line);
 
-// Walks the frame store, sets the session's clock offset from every clock-reference frame and
-// rebuilds the time-frame list; empties the series lists first. Stops with the error of the
-// first unusable frame (see ScanError), keeping what it built so far.
-void clockReferenceScan(Session& session);
-
-// One step of that scan: the clock-reference frame in slot i sets the offset and adds its line.
-void clockReferenceFrame(Session& session, std::size_t i);
+// One clock-reference frame read in order: sets offset from it, then appends its time-frame
+// line. Throws ScanError at the first check that fails; when only the time-frame line fails
+// (timer counter overflow) the offset has already been set.
+void readClockReference(std::string_view line, std::int32_t& offset,
+                        std::vector<std::string>& timeFrameLines);
 
 }  // namespace orvex

@@ -116,11 +116,11 @@ std::string hexByteText(std::uint8_t byte) {
 }
 
 double readLittleEndian(std::span<const std::uint8_t> buffer, int lowerBound, int first, int last,
-                        bool allUnsigned, const MessageBoxHook& messageBox) {
+                        bool allUnsigned, const RangeWarningHook& rangeWarning) {
     const int highest = lowerBound + static_cast<int>(buffer.size()) - 1;
     if (last <= 0) last = highest;
     if (first > last || first < 0) {
-        if (messageBox) messageBox(kRangeWarning);
+        if (rangeWarning) rangeWarning(kRangeWarning);
         return -1;
     }
     auto inside = [&](int i) { return i >= lowerBound && i <= highest; };

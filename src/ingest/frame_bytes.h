@@ -57,7 +57,7 @@ std::uint8_t parseHexByte(std::string_view text);
 // Two upper-case hexadecimal digits.
 std::string hexByteText(std::uint8_t byte);
 
-using MessageBoxHook = std::function<void(const std::string& text)>;
+using RangeWarningHook = std::function<void(const std::string& text)>;
 inline constexpr const char* kRangeWarning = "Start record can not be greater then End record...!";
 
 // Assembles a little-endian number from buffer[first..last]; the buffer's indices run from
@@ -65,7 +65,7 @@ inline constexpr const char* kRangeWarning = "Start record can not be greater th
 // bytes is signed when allUnsigned is false. A reversed or negative range shows the range
 // warning and gives -1; an index outside the buffer gives 0.
 double readLittleEndian(std::span<const std::uint8_t> buffer, int lowerBound, int first, int last,
-                        bool allUnsigned, const MessageBoxHook& messageBox = {});
+                        bool allUnsigned, const RangeWarningHook& rangeWarning = {});
 
 // Field readers over FrameBytes; a is a byte number 1..32.
 float readInt16LE(const FrameBytes& bytes, int a);

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "decode/decode_all.h"
-#include "decode/session.h"
 #include "ingest/clock_reference.h"
 #include "ingest/line_reader.h"
 
@@ -96,9 +94,10 @@ bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frame
 
 }  // namespace
 
-LoadResult loadLog(Session& session, const std::string& path, const LoadHooks& hooks) {
+LoadResult loadFrames(const std::string& path, std::int32_t startOffset,
+                      const LoadHooks& hooks) {
     LoadResult result;
-    std::int32_t offset = session.clockOffset;
+    std::int32_t offset = startOffset;
     std::string reason;
     FrameStore frames;
     bool read = firstPass(path, offset, reason);
@@ -114,16 +113,8 @@ LoadResult loadLog(Session& session, const std::string& path, const LoadHooks& h
     }
     result.ok = true;
     result.report.frames = frames.count();
-
-    session.frames = std::move(frames);
-    session.clockOffset = offset;
-    session.logPath = path;
-    session.controls.Text4 = path;
-    session.controls.Label1 = std::to_string(session.frames.count()) + " frames";
-    session.controls.List4.clear();  // a new log starts its beacon list afresh
-    session.controls.List5.clear();
-    session.table.reset(session.frames.count());
-    decodeAll(session);
+    result.frames = std::move(frames);
+    result.clockOffset = offset;
     return result;
 }
 

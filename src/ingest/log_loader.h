@@ -1,15 +1,16 @@
-// Loading a telemetry log: two passes over the file, the frame times from the clock-reference
-// frames, then the decode-all pass. A load that cannot be done changes nothing.
+// Loading a telemetry log: two passes over the file give every line its frame time from the
+// clock-reference frames. Decoding is the next layer's business.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace orvex {
+#include "ingest/frame_store.h"
 
-struct Session;
+namespace orvex {
 
 struct LoadWarning {
     std::size_t lineNumber;  // 1-based line of the file
@@ -29,10 +30,10 @@ struct LoadResult {
     bool ok = false;
     std::string error;  // why the log could not be loaded
     LoadReport report;
+    FrameStore frames;              // every stored line with its frame time
+    std::int32_t clockOffset = 0;   // as the last usable clock-reference frame set it
 };
 
-// Reads the log at path into the session and runs the decode-all pass. On failure the session
-// is left exactly as it was.
 // Optional observers of a running load.
 struct LoadHooks {
     // Now and then while the second pass reads the file: the share read so far, 0 to 1, so a
@@ -42,7 +43,10 @@ struct LoadHooks {
     std::function<void()> betweenPasses;
 };
 
-LoadResult loadLog(Session& session, const std::string& path, const LoadHooks& hooks = {});
+// Reads the log at path. startOffset is the clock offset in force before it (the frames of a log
+// without a usable clock-reference frame keep it).
+LoadResult loadFrames(const std::string& path, std::int32_t startOffset,
+                      const LoadHooks& hooks = {});
 
 // One line per warning group and the first line numbers, for stderr or a report dialog.
 std::vector<std::string> describeWarnings(const LoadReport& report);

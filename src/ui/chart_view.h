@@ -8,7 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "ingest/control_model.h"
+#include "session/window_model.h"
 
 class QCustomPlot;
 class QCPAxisTickerText;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "decode/session.h"
+#include "session/session.h"
 #include "ui/about_box.h"
 #include "ui/widget_helpers.h"
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "export/csv_export.h"
+#include "session/csv_dialog_model.h"
 
 class QCheckBox;
 class QLabel;

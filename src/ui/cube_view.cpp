@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "decode/cube_shading.h"
+#include "session/cube_shading.h"
 
 namespace orvex::ui {
 namespace {

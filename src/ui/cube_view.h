@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ingest/control_model.h"
+#include "session/window_model.h"
 
 namespace orvex::ui {
 

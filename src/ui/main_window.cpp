@@ -90,7 +90,7 @@ MainWindow::MainWindow(QWidget* parent)
         QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
         box.exec();
     };
-    session_.controls.messageBox = [this](const std::string& text) {
+    session_.model.rangeWarning = [this](const std::string& text) {
         showMessage(QMessageBox::Information, QString::fromStdString(displayText(text)));
     };
 
@@ -157,7 +157,7 @@ void MainWindow::buildTabs(QWidget* central) {
     options_->setExclusive(true);
     connect(options_, &QButtonGroup::idClicked, this, &MainWindow::selectOption);
 
-    list4Model_ = new StringListModel(&session_.controls.List4, this);
+    list4Model_ = new StringListModel(&session_.model.beaconLines, this);
     for (std::string_view caption : kTabCaptions) {
         auto* page = new ParameterPage(caption, options_);
         beacon_->addTab(page, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
@@ -200,8 +200,8 @@ void MainWindow::buildListsAndCounters(QWidget* central) {
     setTextColour(text4_, QPalette::Text, kGrey);
     label1_ = makeLabel(central, "Label1", QRect(728, 632, 89, 17), {}, true);
 
-    list1Model_ = new StringListModel(&session_.controls.List1, this);
-    list5Model_ = new StringListModel(&session_.controls.List5, this);
+    list1Model_ = new StringListModel(&session_.model.seriesLines, this);
+    list5Model_ = new StringListModel(&session_.model.timeFrameLines, this);
     list1_ = makeList(central, "List1", QRect(8, 656, 393, 109), fixedFont(9), list1Model_);
     list5_ = makeList(central, "List5", QRect(408, 656, 409, 109), fixedFont(9), list5Model_);
 

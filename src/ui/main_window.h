@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/session.h"
+#include "session/session.h"
 #include "ui/parameter_page.h"
 
 class QButtonGroup;

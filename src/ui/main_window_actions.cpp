@@ -16,10 +16,10 @@
 #include <exception>
 
 #include "decode/catalogue.h"
-#include "decode/cube_shading.h"
-#include "decode/parameter_scan.h"
+#include "session/cube_shading.h"
+#include "session/parameter_selection.h"
 #include "ingest/display_text.h"
-#include "ingest/log_loader.h"
+#include "session/open_log.h"
 #include "ui/about_box.h"
 #include "ui/chart_view.h"
 #include "ui/csv_dialog.h"
@@ -69,7 +69,7 @@ void MainWindow::openCommand() {
 }
 
 bool MainWindow::openLog(const QString& path) {
-    ControlModel& c = session_.controls;
+    WindowModel& c = session_.model;
     // The window stays painted during a long load, about thirty times a second; user input waits
     // until the load is done.
     QElapsedTimer sincePaint;
@@ -77,8 +77,8 @@ bool MainWindow::openLog(const QString& path) {
     const auto keepPainted = [this, &sincePaint](bool progress) {
         if (sincePaint.elapsed() < kRepaintIntervalMs) return;
         if (progress) {
-            progress1_->setMaximum(session_.controls.ProgressBar1.maximum);
-            progress1_->setValue(session_.controls.ProgressBar1.value);
+            progress1_->setMaximum(session_.model.progress.maximum);
+            progress1_->setValue(session_.model.progress.value);
             progress1_->repaint();
         }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -91,7 +91,7 @@ bool MainWindow::openLog(const QString& path) {
     {
         BusyCursor busy;
         try {
-            result = loadLog(session_, QFile::encodeName(path).toStdString(), hooks);
+            result = orvex::openLog(session_, QFile::encodeName(path).toStdString(), hooks);
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = e.what();
@@ -99,8 +99,8 @@ bool MainWindow::openLog(const QString& path) {
     }
     c.progressChanged = nullptr;
     if (!result.ok) {
-        progress1_->setRange(0, c.ProgressBar1.maximum);
-        progress1_->setValue(c.ProgressBar1.value);
+        progress1_->setRange(0, c.progress.maximum);
+        progress1_->setValue(c.progress.value);
         showMessage(QMessageBox::Warning, pathText(result.error));
         return false;
     }
@@ -111,34 +111,35 @@ bool MainWindow::openLog(const QString& path) {
 }
 
 void MainWindow::syncFromModel() {
-    const ControlModel& c = session_.controls;
+    const WindowModel& c = session_.model;
     list1Model_->reset();
     list4Model_->reset();
     list5Model_->reset();
     for (const ParameterControls& p : parameters_) {
         if (p.value == nullptr) continue;
-        const QString value = shown(c.Text1[static_cast<std::size_t>(p.index)]);
+        const QString value = shown(c.currentValues[static_cast<std::size_t>(p.index)]);
         if (p.value->text() != value) p.value->setText(value);
     }
-    text4_->setText(pathText(c.Text4));
+    text4_->setText(pathText(session_.logPath));
     text4_->setCursorPosition(0);
-    label1_->setText(shown(c.Label1));
-    label3_->setText(shown(c.Label3));
-    label4_->setText(shown(c.Label4));
-    label8_->setText(shown(c.Label8));
-    label8_->setVisible(c.Label8Visible);
+    label1_->setText(c.frameCount ? QStringLiteral("%1 frames").arg(*c.frameCount) : QString());
+    label3_->setText(c.seriesCount ? QString::number(*c.seriesCount) : QString());
+    label4_->setText(c.timeFrameCount ? QString::number(*c.timeFrameCount) : QString());
+    label8_->setText(c.cubeFramePosition ? shown(framePositionText(*c.cubeFramePosition))
+                                         : QString());
+    label8_->setVisible(c.cubeFramePositionVisible);
     syncScrollBar();
-    progress1_->setRange(0, c.ProgressBar1.maximum);
-    progress1_->setValue(c.ProgressBar1.value);
-    frame1_->setTitle(shown(c.Frame1));
-    chart_->showChart(c.MSChart1);
+    progress1_->setRange(0, c.progress.maximum);
+    progress1_->setValue(c.progress.value);
+    frame1_->setTitle(shown(c.chartTitle));
+    chart_->showChart(c.chart);
     showCube();
 }
 
 // The model's scroll bar allows a maximum below its minimum (no frame found: maximum 0,
 // minimum 1); the widget gets the same span in ascending order and the model stays in charge.
 void MainWindow::syncScrollBar() {
-    const ScrollBarModel& m = session_.controls.HScroll1;
+    const ScrollBarModel& m = session_.model.cubeFrameSelector;
     const QSignalBlocker block(hscroll1_);
     hscroll1_->setRange(std::min(m.minimum, m.maximum), std::max(m.minimum, m.maximum));
     hscroll1_->setValue(m.position);
@@ -146,7 +147,7 @@ void MainWindow::syncScrollBar() {
 }
 
 void MainWindow::showCube() {
-    const CubePicture& picture = session_.controls.Picture1;
+    const CubePicture& picture = session_.model.cubePicture;
     if (picture.hasTime) picture1_->showPicture(picture);
 }
 
@@ -171,7 +172,7 @@ void MainWindow::selectOption(int index) {
 
 void MainWindow::scrollMoved(int position) {
     setScrollPosition(session_, position);
-    if (hscroll1_->value() != session_.controls.HScroll1.position) syncScrollBar();
+    if (hscroll1_->value() != session_.model.cubeFrameSelector.position) syncScrollBar();
     showCube();
 }
 

@@ -34,7 +34,7 @@ TEST(AdcsHousekeepingDecoderTest, ValueTexts) {
 }
 
 TEST(AdcsHousekeepingDecoderTest, BoardTemperatureOfZeroReadingIsWhole) {
-    EXPECT_EQ(adcsHousekeepingDecoder().convert(135, FrameBytes{}), Value::whole(0));
+    EXPECT_EQ(convertParameter(adcsHousekeepingDecoder(), 135, FrameBytes{}), Value::whole(0));
 }
 
 TEST(AdcsSensorsDecoderTest, WordsAndFieldConversions) {
@@ -75,7 +75,7 @@ TEST(AdcsSensorsDecoderTest, GyroRates) {
         const FrameBytes frame =
             frameWith({{row.firstByte, static_cast<std::uint8_t>(word & 0xFF)},
                        {row.firstByte + 1, static_cast<std::uint8_t>(word >> 8)}});
-        const Value value = adcsSensorsDecoder().convert(row.index, frame);
+        const Value value = convertParameter(adcsSensorsDecoder(), row.index, frame);
         EXPECT_NEAR(value.asReal(), row.expected, 5e-7)
             << "index " << row.index << " word " << row.word;
     }
@@ -105,8 +105,8 @@ TEST(AdcsDecodersTest, CommaDecimalSeparator) {
 
 TEST(AdcsDecodersTest, TimerCountersAboveSignedRangeOverflow) {
     const FrameBytes frame = frameWith({{8, 0x80}});
-    EXPECT_THROW(adcsHousekeepingDecoder().convert(164, frame), OverflowError);
-    EXPECT_THROW(sunSensorsDecoder().convert(203, frame), OverflowError);
+    EXPECT_THROW(convertParameter(adcsHousekeepingDecoder(), 164, frame), OverflowError);
+    EXPECT_THROW(convertParameter(sunSensorsDecoder(), 203, frame), OverflowError);
 }
 
 }  // namespace

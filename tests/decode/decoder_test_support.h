@@ -26,10 +26,10 @@ struct TextRow {
     std::string expected;
 };
 
-inline void expectTexts(const PacketDecoder& decoder, const std::vector<TextRow>& rows,
+inline void expectTexts(const PacketFamily& decoder, const std::vector<TextRow>& rows,
                         char separator) {
     for (const TextRow& row : rows) {
-        const Value value = decoder.convert(row.index, frameWith(row.bytes));
+        const Value value = convertParameter(decoder, row.index, frameWith(row.bytes));
         EXPECT_EQ(value.valueText(separator), row.expected) << "index " << row.index;
     }
 }

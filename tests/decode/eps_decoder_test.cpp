@@ -48,7 +48,7 @@ TEST(EpsBatteryDecoderTest, BatteryTemperaturePolynomial) {
         {255, 295.53, 5e-3},
     };
     for (const Row& row : rows) {
-        const Value value = epsBatteryDecoder().convert(36, frameWith({{12, row.raw}}));
+        const Value value = convertParameter(epsBatteryDecoder(), 36, frameWith({{12, row.raw}}));
         ASSERT_EQ(value.type(), Value::Type::Real) << "raw " << int{row.raw};
         EXPECT_NEAR(value.asReal(), row.expected, row.tolerance) << "raw " << int{row.raw};
     }
@@ -116,9 +116,9 @@ TEST(EpsDecodersTest, CommaDecimalSeparator) {
 
 TEST(EpsDecodersTest, TimerCountersAboveSignedRangeOverflow) {
     const FrameBytes frame = frameWith({{8, 0x80}});
-    EXPECT_THROW(epsBatteryDecoder().convert(43, frame), OverflowError);
-    EXPECT_THROW(epsPowerBusDecoder().convert(80, frame), OverflowError);
-    EXPECT_THROW(epsSolarArraysDecoder().convert(120, frame), OverflowError);
+    EXPECT_THROW(convertParameter(epsBatteryDecoder(), 43, frame), OverflowError);
+    EXPECT_THROW(convertParameter(epsPowerBusDecoder(), 80, frame), OverflowError);
+    EXPECT_THROW(convertParameter(epsSolarArraysDecoder(), 120, frame), OverflowError);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(ObcStatusDecoderTest, BatteryTemperaturePolynomial) {
         {255, 188.80, 5e-3},
     };
     for (const Row& row : rows) {
-        const Value value = obcStatusDecoder().convert(343, frameWith({{24, row.raw}}));
+        const Value value = convertParameter(obcStatusDecoder(), 343, frameWith({{24, row.raw}}));
         ASSERT_EQ(value.type(), Value::Type::Real) << "raw " << int{row.raw};
         EXPECT_NEAR(value.asReal(), row.expected, row.tolerance) << "raw " << int{row.raw};
     }
@@ -127,7 +127,7 @@ TEST(ObcErrorCountersDecoderTest, CountersAreLittleEndianPairsFromByte5) {
 
 TEST(ObcDecodersTest, CountersAboveTheirSignedRangeOverflow) {
     struct Row {
-        const PacketDecoder& decoder;
+        const PacketFamily& decoder;
         ParameterIndex index;
         Bytes bytes;
     };
@@ -138,7 +138,7 @@ TEST(ObcDecodersTest, CountersAboveTheirSignedRangeOverflow) {
         {obcErrorCountersDecoder(), 363, {{31, 0xFF}, {32, 0xFF}}},
     };
     for (const Row& row : rows) {
-        EXPECT_THROW(row.decoder.convert(row.index, frameWith(row.bytes)), OverflowError)
+        EXPECT_THROW(convertParameter(row.decoder, row.index, frameWith(row.bytes)), OverflowError)
             << "index " << row.index;
     }
 }

@@ -10,7 +10,7 @@ namespace {
 
 TEST(PacketDecodersTest, EveryCatalogueIndexMapsToADecoderOfItsPacket) {
     for (const ParameterEntry& entry : parameterCatalogue()) {
-        const PacketDecoder* decoder = decoderFor(entry.index);
+        const PacketFamily* decoder = decoderFor(entry.index);
         ASSERT_NE(decoder, nullptr) << "index " << entry.index;
         EXPECT_EQ(decoder->packetType, entry.packetType) << "index " << entry.index;
         EXPECT_EQ(decoder->packetSubtype, entry.packetSubtype) << "index " << entry.index;
@@ -27,9 +27,9 @@ TEST(PacketDecodersTest, IndicesWithoutDecoder) {
 TEST(PacketDecodersTest, DecoderIndicesAreExactlyTheCatalogue) {
     std::set<ParameterIndex> decoded;
     std::size_t listed = 0;
-    for (const PacketDecoder* decoder : packetDecoders()) {
-        decoded.insert(decoder->indices.begin(), decoder->indices.end());
-        listed += decoder->indices.size();
+    for (const PacketFamily* decoder : packetDecoders()) {
+        for (const ParameterRow& row : decoder->rows) decoded.insert(row.index);
+        listed += decoder->rows.size();
     }
     std::set<ParameterIndex> catalogued;
     for (const ParameterEntry& entry : parameterCatalogue()) catalogued.insert(entry.index);
@@ -54,9 +54,10 @@ TEST(PacketDecodersTest, DispatchOrder) {
 
 TEST(PacketDecodersTest, EveryListedIndexHasAConversion) {
     const FrameBytes zeros;
-    for (const PacketDecoder* decoder : packetDecoders()) {
-        for (const ParameterIndex index : decoder->indices) {
-            EXPECT_FALSE(decoder->convert(index, zeros).empty())
+    for (const PacketFamily* decoder : packetDecoders()) {
+        for (const ParameterRow& row : decoder->rows) {
+            const ParameterIndex index = row.index;
+            EXPECT_FALSE(convertParameter(*decoder, index, zeros).empty())
                 << decoder->name << " index " << index;
         }
     }
@@ -72,19 +73,20 @@ namespace {
 TEST(PacketDecodersTest, OnlyTheCountersCanRaise) {
     FrameBytes ones;
     for (int n = 1; n <= FrameBytes::kCount; ++n) ones.set(n, 0xFF);
-    for (const PacketDecoder* d : packetDecoders()) {
+    for (const PacketFamily* d : packetDecoders()) {
         std::vector<ParameterIndex> raising;
-        for (const ParameterIndex index : d->indices) {
+        std::vector<ParameterIndex> counters;
+        for (const ParameterRow& row : d->rows) {
+            const ParameterIndex index = row.index;
             try {
-                d->convert(index, ones);
+                convertParameter(*d, index, ones);
             } catch (const OverflowError&) {
                 raising.push_back(index);
             }
-            EXPECT_NO_THROW(d->convert(index, FrameBytes{})) << index;
+            EXPECT_NO_THROW(convertParameter(*d, index, FrameBytes{})) << index;
+            if (row.canStopScan()) counters.push_back(index);
         }
-        EXPECT_EQ(raising,
-                  std::vector<ParameterIndex>(d->counterIndices.begin(), d->counterIndices.end()))
-            << d->name;
+        EXPECT_EQ(raising, counters) << d->name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "export/csv_export.h"
+#include "session/csv_dialog_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "decode/session.h"
-#include "ingest/log_loader.h"
+#include "session/session.h"
+#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -30,7 +30,7 @@ class CsvTest : public ::testing::Test {
     Session session;
 
     void load(const std::vector<std::string>& lines, const std::string& name = "pass1.log") {
-        const LoadResult r = loadLog(session, dir.writeLog(name, lines));
+        const LoadResult r = openLog(session, dir.writeLog(name, lines));
         ASSERT_TRUE(r.ok) << r.error;
     }
     void loadMixed() {

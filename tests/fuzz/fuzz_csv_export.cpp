@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "decode/session.h"
-#include "export/csv_export.h"
+#include "session/session.h"
+#include "session/csv_dialog_model.h"
 #include "fuzz_support.h"
-#include "ingest/log_loader.h"
+#include "session/open_log.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void checkFile(const std::string& content, const CsvExportSet& set, char separat
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Session session;
     const std::string path = fuzz::writeScratchFile("pass.log", fuzz::asText(data, size));
-    if (loadLog(session, path).ok) {
+    if (openLog(session, path).ok) {
         for (const char decimalSeparator : {'.', ','}) {
             session.decimalSeparator = decimalSeparator;
             for (const char separator : {',', ';'}) {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "decode/decode_all.h"
+#include "session/decode_all.h"
 #include "decode/packet_decoder.h"
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 #include "fuzz_support.h"
 #include "ingest/clock_reference.h"
 
@@ -42,12 +42,13 @@ void selectEveryIndex(Session& session) {
 // the stored frame line, so the frame time text after a short line is read as bytes too.
 void convertEveryIndex(const Session& selected, std::string_view line) {
     const FrameBytes bytes = parseFrameBytes(selected.frames.line(1));
-    for (const PacketDecoder* decoder : packetDecoders()) {
+    for (const PacketFamily* decoder : packetDecoders()) {
         const bool own = hasPacket(line, decoder->packetType, decoder->packetSubtype);
-        for (const ParameterIndex index : decoder->indices) {
+        for (const ParameterRow& row : decoder->rows) {
+            const ParameterIndex index = row.index;
             Value v;
             try {
-                v = decoder->convert(index, bytes);
+                v = convertParameter(*decoder, index, bytes);
             } catch (const ScanError&) {
             }
             // The text forms of values converted from any bytes.

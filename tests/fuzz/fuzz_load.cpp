@@ -10,10 +10,10 @@
 #include <string>
 
 #include "decode/packet_decoder.h"
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 #include "fuzz_support.h"
-#include "ingest/log_loader.h"
+#include "session/open_log.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ bool looksLikeFrameTime(std::string_view text) {
     return true;
 }
 
-std::size_t framesOfPacket(const Session& session, const PacketDecoder& decoder) {
+std::size_t framesOfPacket(const Session& session, const PacketFamily& decoder) {
     std::size_t count = 0;
     for (std::size_t i = 1; i <= session.frames.count(); ++i) {
         if (hasPacket(session.frames.line(i), decoder.packetType, decoder.packetSubtype)) ++count;
@@ -63,7 +63,7 @@ void checkStoredFrames(const Session& session, std::string_view log, const LoadR
 }
 
 void select(Session& session, ParameterIndex index) {
-    const PacketDecoder* decoder = decoderFor(index);
+    const PacketFamily* decoder = decoderFor(index);
     try {
         selectParameter(session, index);
     } catch (const ScanError& e) {
@@ -72,11 +72,11 @@ void select(Session& session, ParameterIndex index) {
         return;
     }
     if (decoder == nullptr) return;
-    const ControlModel& c = session.controls;
-    check(c.List1.size() == c.List3.size(), "series lines and value texts differ in number");
-    check(c.List1.size() == framesOfPacket(session, *decoder),
+    const WindowModel& c = session.model;
+    check(c.seriesLines.size() == c.seriesValues.size(), "series lines and value texts differ in number");
+    check(c.seriesLines.size() == framesOfPacket(session, *decoder),
           "a completed scan missed frames of its packet");
-    check(c.Label3 == std::to_string(c.List1.size()), "line count label is wrong", c.Label3);
+    check(c.Label3 == std::to_string(c.seriesLines.size()), "line count label is wrong", c.Label3);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view log = fuzz::asText(data, size);
     const std::string path = fuzz::writeScratchFile("input.log", log);
     Session loaded;
-    const LoadResult result = loadLog(loaded, path);
+    const LoadResult result = openLog(loaded, path);
     checkStoredFrames(loaded, log, result);
     if (result.ok) {
         // The same frames selected index by index, as the decode-all pass stands for.

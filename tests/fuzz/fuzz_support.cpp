@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "decode/packet_decoder.h"
-#include "decode/session.h"
+#include "session/session.h"
 
 namespace orvex::fuzz {
 namespace {
@@ -48,8 +48,8 @@ bool sameChart(const ChartModel& a, const ChartModel& b) {
            a.categoriesPerLabel == b.categoriesPerLabel;
 }
 
-const PacketDecoder* decoderOfKind(PacketKind kind) {
-    for (const PacketDecoder* d : packetDecoders()) {
+const PacketFamily* decoderOfKind(PacketKind kind) {
+    for (const PacketFamily* d : packetDecoders()) {
         if (d->kind == kind) return d;
     }
     return nullptr;
@@ -68,9 +68,10 @@ void checkSameRow(const Session& selected, const Session& decoded, std::size_t r
                  std::to_string(static_cast<int>(decoded.table.kind(row))) + " in " +
                  std::string(context));
     }
-    const PacketDecoder* decoder = decoderOfKind(kind);
+    const PacketFamily* decoder = decoderOfKind(kind);
     if (decoder == nullptr) return;  // no values in either row
-    for (const ParameterIndex index : decoder->indices) {
+    for (const ParameterRow& row : decoder->rows) {
+            const ParameterIndex index = row.index;
         const Value& a = selected.table.value(row, index);
         const Value& b = decoded.table.value(row, index);
         if (!(a == b)) {
@@ -84,34 +85,34 @@ void checkSameRow(const Session& selected, const Session& decoded, std::size_t r
 }  // namespace
 
 void checkSameState(const Session& selected, const Session& decoded, std::string_view context) {
-    const ControlModel& s = selected.controls;
-    const ControlModel& d = decoded.controls;
+    const WindowModel& s = selected.model;
+    const WindowModel& d = decoded.model;
     check(selected.table.rowCount() == decoded.table.rowCount(), "decode-all: row count differs",
           context);
     for (std::size_t row = 1; row <= selected.table.rowCount(); ++row) {
         checkSameRow(selected, decoded, row, context);
     }
-    for (std::size_t index = 0; index < s.Text1.size(); ++index) {
-        if (s.Text1[index] != d.Text1[index]) {
+    for (std::size_t index = 0; index < s.currentValues.size(); ++index) {
+        if (s.currentValues[index] != d.currentValues[index]) {
             fail("decode-all: current value differs",
-                 "index " + std::to_string(index) + ": \"" + s.Text1[index] + "\" vs \"" +
-                     d.Text1[index] + "\" in " + std::string(context));
+                 "index " + std::to_string(index) + ": \"" + s.currentValues[index] + "\" vs \"" +
+                     d.currentValues[index] + "\" in " + std::string(context));
         }
     }
-    check(s.List1 == d.List1 && s.List3 == d.List3 && s.Label3 == d.Label3,
+    check(s.seriesLines == d.seriesLines && s.seriesValues == d.seriesValues && s.Label3 == d.Label3,
           "decode-all: series lists differ", context);
-    check(s.List4 == d.List4, "decode-all: beacon list differs", context);
-    check(s.List5 == d.List5 && s.Label4 == d.Label4, "decode-all: time-frame list differs",
+    check(s.beaconLines == d.beaconLines, "decode-all: beacon list differs", context);
+    check(s.timeFrameLines == d.timeFrameLines && s.Label4 == d.Label4, "decode-all: time-frame list differs",
           context);
-    check(s.HScroll1.visible == d.HScroll1.visible && s.HScroll1.minimum == d.HScroll1.minimum &&
-              s.HScroll1.maximum == d.HScroll1.maximum &&
-              s.HScroll1.position == d.HScroll1.position && s.Label8 == d.Label8 &&
-              s.Label8Visible == d.Label8Visible,
+    check(s.cubeFrameSelector.visible == d.cubeFrameSelector.visible && s.cubeFrameSelector.minimum == d.cubeFrameSelector.minimum &&
+              s.cubeFrameSelector.maximum == d.cubeFrameSelector.maximum &&
+              s.cubeFrameSelector.position == d.cubeFrameSelector.position && s.Label8 == d.Label8 &&
+              s.cubeFramePositionVisible == d.cubeFramePositionVisible,
           "decode-all: scroll bar differs", context);
-    check(s.Frame1 == d.Frame1 && sameChart(s.MSChart1, d.MSChart1), "decode-all: chart differs",
+    check(s.chartTitle == d.chartTitle && sameChart(s.chart, d.chart), "decode-all: chart differs",
           context);
-    check(s.Picture1.faces == d.Picture1.faces && s.Picture1.hasTime == d.Picture1.hasTime &&
-              s.Picture1.timeText == d.Picture1.timeText,
+    check(s.cubePicture.faces == d.cubePicture.faces && s.cubePicture.hasTime == d.cubePicture.hasTime &&
+              s.cubePicture.timeText == d.cubePicture.timeText,
           "decode-all: cube differs", context);
 }
 

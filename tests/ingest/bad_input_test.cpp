@@ -6,9 +6,9 @@
 #include <functional>
 #include <random>
 
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
-#include "ingest/log_loader.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
+#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -92,16 +92,16 @@ TEST(BadInput, EveryCaseLoadsOrIsRefusedClearlyAndNothingIsLost) {
     for (const BadInput& c : badInputs()) {
         SCOPED_TRACE(c.name);
         Session session;
-        ASSERT_TRUE(loadLog(session, good).ok);
+        ASSERT_TRUE(openLog(session, good).ok);
         const std::string bytes = c.content();
         const std::string path = dir.writeFile("bad.log", bytes);
-        const LoadResult r = loadLog(session, path);
+        const LoadResult r = openLog(session, path);
         EXPECT_EQ(test::readFile(path), bytes) << "the log file must never change";
         EXPECT_EQ(r.ok, c.loads) << r.error;
         if (!r.ok) {
             EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
             EXPECT_EQ(session.logPath, good);
-            EXPECT_EQ(session.controls.Text1[33], "3.89");
+            EXPECT_EQ(session.model.currentValues[33], "3.89");
             EXPECT_EQ(session.frames.count(), 1u);
             continue;
         }
@@ -123,11 +123,11 @@ TEST(BadInput, FileThatDisappearsBetweenThePassesChangesNothing) {
     test::TempDir dir;
     Session session;
     const std::string good = dir.writeLog("good.log", {packetLine(0x02, 0x19, kT0)});
-    ASSERT_TRUE(loadLog(session, good).ok);
+    ASSERT_TRUE(openLog(session, good).ok);
     const std::string path = dir.writeLog("vanishing.log", {packetLine(0x03, 0x19, kT0)});
     LoadHooks hooks;
     hooks.betweenPasses = [&] { std::filesystem::remove(path); };
-    const LoadResult r = loadLog(session, path, hooks);
+    const LoadResult r = openLog(session, path, hooks);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("Cannot open " + path), std::string::npos) << r.error;
     EXPECT_EQ(session.logPath, good);

@@ -76,7 +76,7 @@ TEST(ReadLittleEndian, OneByteIsUnsignedAndOnlyTheTopByteIsSigned) {
 TEST(ReadLittleEndian, ReversedRangeWarnsOutsideIndexGivesZero) {
     const std::uint8_t buffer[] = {1, 2, 3, 4};
     std::vector<std::string> shown;
-    const MessageBoxHook hook = [&](const std::string& text) { shown.push_back(text); };
+    const RangeWarningHook hook = [&](const std::string& text) { shown.push_back(text); };
     EXPECT_EQ(readLittleEndian(buffer, 1, 3, 2, true, hook), -1);
     EXPECT_EQ(readLittleEndian(buffer, 1, -1, 2, true, hook), -1);
     ASSERT_EQ(shown.size(), 2u);

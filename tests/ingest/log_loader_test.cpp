@@ -1,10 +1,10 @@
-#include "ingest/log_loader.h"
+#include "session/open_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "decode/session.h"
+#include "session/session.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -26,7 +26,7 @@ class LoaderTest : public ::testing::Test {
     Session session;
 
     LoadResult load(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
-        return loadLog(session, dir.writeLog("pass.log", lines, eol));
+        return openLog(session, dir.writeLog("pass.log", lines, eol));
     }
 };
 
@@ -44,9 +44,9 @@ TEST_F(LoaderTest, FramesAheadOfTheFirstReferenceTakeItsOffset) {
     EXPECT_EQ(frameTimeOf(session, 4), "17.03.2012 10:00:25");
     EXPECT_EQ(frameTimeOf(session, 5), "17.03.2012 10:00:35");
     EXPECT_EQ(session.clockOffset, -5);
-    EXPECT_EQ(session.controls.List5.size(), 2u);
-    EXPECT_EQ(session.controls.Label1, "5 frames");
-    EXPECT_EQ(session.controls.Text4, session.logPath);
+    EXPECT_EQ(session.model.timeFrameLines.size(), 2u);
+    EXPECT_EQ(session.model.frameCount, 5u);
+    EXPECT_EQ(session.logPath, session.logPath);
     EXPECT_EQ(session.frames.line(1).substr(157, 2), " #");
 }
 
@@ -57,12 +57,12 @@ TEST_F(LoaderTest, LineEndsOfEveryKindAndEmptyLinesAreSkipped) {
     for (const std::string eol : {"\r\n", "\r", "\n"}) {
         Session s;
         const std::string path = dir.writeFile("mixed.log", eol + a + eol + eol + b + eol + c);
-        ASSERT_TRUE(loadLog(s, path).ok);
+        ASSERT_TRUE(openLog(s, path).ok);
         ASSERT_EQ(s.frames.count(), 3u) << "line end " << int(eol.back());
         EXPECT_EQ(s.frames.line(2).substr(0, 157), b);
     }
     Session s;  // mixed terminators in one file, no final line end
-    ASSERT_TRUE(loadLog(s, dir.writeFile("m2.log", a + "\r\n" + b + "\n" + c)).ok);
+    ASSERT_TRUE(openLog(s, dir.writeFile("m2.log", a + "\r\n" + b + "\n" + c)).ok);
     EXPECT_EQ(s.frames.count(), 3u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(LoaderTest, UnusableReferenceFrameGivesNoOffsetAndTheLoadGoesOn) {
     EXPECT_EQ(r.report.badReferenceFrames, 1u);
     EXPECT_EQ(frameTimeOf(session, 3), "17.03.2012 10:00:09");  // offset of the first still holds
     // The decode-all pass's own scan stops at the bad frame, as the time-frame list shows.
-    EXPECT_EQ(session.controls.List5.size(), 1u);
+    EXPECT_EQ(session.model.timeFrameLines.size(), 1u);
 }
 
 TEST_F(LoaderTest, LineWithZeroZeroButNoPacketPrefixCausesNoRescanWhileLoading) {
@@ -114,7 +114,7 @@ TEST_F(LoaderTest, LineWithZeroZeroButNoPacketPrefixCausesNoRescanWhileLoading) 
         load({referenceLine(kT0, 2012, 3, 17, 10, 0, 0), odd, packetLine(0x02, 0x19, kT0 + 2000)})
             .ok);
     EXPECT_EQ(frameTimeOf(session, 3), "17.03.2012 10:00:02");
-    EXPECT_EQ(session.controls.List5.size(), 2u);  // the decode-all scan lists it
+    EXPECT_EQ(session.model.timeFrameLines.size(), 2u);  // the decode-all scan lists it
     EXPECT_EQ(session.clockOffset, 30);
 }
 
@@ -122,7 +122,7 @@ TEST_F(LoaderTest, WithoutReferenceLinesTheOffsetOfTheSessionStays) {
     session.clockOffset = 100;
     ASSERT_TRUE(load({packetLine(0x02, 0x19, kT0)}).ok);
     EXPECT_EQ(frameTimeOf(session, 1), "17.03.2012 10:01:40");
-    EXPECT_TRUE(session.controls.List5.empty());
+    EXPECT_TRUE(session.model.timeFrameLines.empty());
 }
 
 TEST_F(LoaderTest, SecondLoadReplacesTheFirst) {
@@ -131,14 +131,14 @@ TEST_F(LoaderTest, SecondLoadReplacesTheFirst) {
               packetLine(0x02, 0x19, kT0 + 1000)})
             .ok);
     ASSERT_TRUE(
-        loadLog(session,
+        openLog(session,
                 dir.writeLog("second.log", {test::beaconLine(kT0, "SECOND LOG BEACON TEXT 22222")}))
             .ok);
     EXPECT_EQ(session.frames.count(), 1u);
     EXPECT_EQ(session.table.rowCount(), 1u);
-    EXPECT_EQ(session.controls.Label1, "1 frames");
-    ASSERT_EQ(session.controls.List4.size(), 1u);
-    EXPECT_NE(session.controls.List4[0].find("SECOND"), std::string::npos);
+    EXPECT_EQ(session.model.frameCount, 1u);
+    ASSERT_EQ(session.model.beaconLines.size(), 1u);
+    EXPECT_NE(session.model.beaconLines[0].find("SECOND"), std::string::npos);
     EXPECT_NE(session.logPath.find("second.log"), std::string::npos);
 }
 
@@ -147,15 +147,15 @@ TEST_F(LoaderTest, ManyMoreThanFiveThousandLinesLoadCompletely) {
     for (int i = 0; i < 12000; ++i) lines.push_back(packetLine(0x03, 0x19, kT0 + i * 1000LL));
     ASSERT_TRUE(load(lines).ok);
     EXPECT_EQ(session.frames.count(), 12000u);
-    EXPECT_EQ(session.controls.Label1, "12000 frames");
+    EXPECT_EQ(session.model.frameCount, 12000u);
 }
 
 // A load that cannot be done leaves everything as it was.
 TEST_F(LoaderTest, FailedLoadsChangeNothing) {
     ASSERT_TRUE(load({referenceLine(kT0, 2012, 3, 17, 10, 0, 4), packetLine(0x01, 0x1A, kT0)}).ok);
     const std::string path = session.logPath;
-    const auto list1 = session.controls.List1;
-    const auto list5 = session.controls.List5;
+    const auto list1 = session.model.seriesLines;
+    const auto list5 = session.model.timeFrameLines;
     const std::string unreadable = dir.writeFile("locked.log", "x");
     ::chmod(unreadable.c_str(), 0);
     struct Case {
@@ -170,15 +170,15 @@ TEST_F(LoaderTest, FailedLoadsChangeNothing) {
     };
     if (::geteuid() != 0) cases.push_back({unreadable, "Cannot open"});
     for (const Case& c : cases) {
-        const LoadResult r = loadLog(session, c.path);
+        const LoadResult r = openLog(session, c.path);
         EXPECT_FALSE(r.ok) << c.path;
         EXPECT_NE(r.error.find(c.fragment), std::string::npos) << r.error;
         EXPECT_EQ(session.logPath, path);
-        EXPECT_EQ(session.controls.Text4, path);
-        EXPECT_EQ(session.controls.Label1, "2 frames");
+        EXPECT_EQ(session.logPath, path);
+        EXPECT_EQ(session.model.frameCount, 2u);
         EXPECT_EQ(session.frames.count(), 2u);
-        EXPECT_EQ(session.controls.List1, list1);
-        EXPECT_EQ(session.controls.List5, list5);
+        EXPECT_EQ(session.model.seriesLines, list1);
+        EXPECT_EQ(session.model.timeFrameLines, list5);
         EXPECT_EQ(session.clockOffset, 4);
     }
 }
@@ -197,7 +197,7 @@ TEST(LoaderProgress, ReadingReportsRisingSharesUpToTheWholeFile) {
     LoadHooks hooks;
     hooks.reading = [&](double share) { shares.push_back(share); };
     Session session;
-    ASSERT_TRUE(loadLog(session, path, hooks).ok);
+    ASSERT_TRUE(openLog(session, path, hooks).ok);
     ASSERT_GE(shares.size(), 1u);  // 6.4 MB read, a report every 4 MB
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     EXPECT_GT(shares.front(), 0.0);

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "decode/chart_series.h"
+#include "session/chart_series.h"
 
 using orvex::ui::ChartView;
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <array>
 
-#include "decode/cube_shading.h"
+#include "session/cube_shading.h"
 
 using orvex::ui::CubeView;
 

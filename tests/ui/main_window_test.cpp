@@ -200,7 +200,7 @@ void MainWindowTest::scrollBarChoosesTheCubeFrame() {
     auto* cube = child<orvex::ui::CubeView>(QStringLiteral("Picture1"));
     const QRect xPlusLabel(75, 50, 20, 13);
     scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // the frame of 264.3 mA
-    QCOMPARE(window_->session().controls.HScroll1.position, 2);
+    QCOMPARE(window_->session().model.cubeFrameSelector.position, 2);
     QCOMPARE(cube->image().pixelColor(65, 40), QColor(193, 193, 0));
     QCOMPARE(countPixels(cube->image(), xPlusLabel, Qt::white), 0);
     QVERIFY(countPixels(cube->image(), xPlusLabel, Qt::black) > 0);

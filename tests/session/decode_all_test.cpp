@@ -1,13 +1,13 @@
-#include "decode/decode_all.h"
+#include "session/decode_all.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "decode/packet_decoder.h"
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
-#include "ingest/log_loader.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
+#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -20,53 +20,51 @@ const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 
 // The pass as written: every index selected in turn, each scan error absorbed.
 void decodeAllByIndex(Session& session) {
-    session.controls.ProgressBar1.maximum = kLastIndex;
+    session.model.progress.maximum = kLastIndex;
     for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
-        session.controls.setProgress(index);
+        session.model.setProgress(index);
         try {
             selectParameter(session, index);
         } catch (const ScanError&) {
         }
     }
-    session.controls.setProgress(0);
+    session.model.setProgress(0);
 }
 
 // Loads the log twice: once with the decode-all pass, once re-decoded index by index from the
 // same state the pass started from.
 void expectSameAsIndexByIndex(const std::string& path) {
     Session fused;
-    ASSERT_TRUE(loadLog(fused, path).ok);
+    ASSERT_TRUE(openLog(fused, path).ok);
     Session plain;
-    ASSERT_TRUE(loadLog(plain, path).ok);
-    const std::string text4 = plain.controls.Text4;
-    const std::string label1 = plain.controls.Label1;
-    plain.controls = ControlModel{};
-    plain.controls.Text4 = text4;
-    plain.controls.Label1 = label1;
+    ASSERT_TRUE(openLog(plain, path).ok);
+    const auto frameCount = plain.model.frameCount;
+    plain.model = WindowModel{};
+    plain.model.frameCount = frameCount;
     plain.table.reset(plain.frames.count());
     decodeAllByIndex(plain);
 
-    const ControlModel& a = fused.controls;
-    const ControlModel& b = plain.controls;
-    EXPECT_EQ(a.List1, b.List1);
-    EXPECT_EQ(a.List3, b.List3);
-    EXPECT_EQ(a.List4, b.List4);
-    EXPECT_EQ(a.List5, b.List5);
-    EXPECT_EQ(a.Text1, b.Text1);
-    EXPECT_EQ(a.Label3, b.Label3);
-    EXPECT_EQ(a.Label4, b.Label4);
-    EXPECT_EQ(a.Label8, b.Label8);
-    EXPECT_EQ(a.Label8Visible, b.Label8Visible);
-    EXPECT_EQ(a.HScroll1.visible, b.HScroll1.visible);
-    EXPECT_EQ(a.HScroll1.maximum, b.HScroll1.maximum);
-    EXPECT_EQ(a.HScroll1.position, b.HScroll1.position);
-    EXPECT_EQ(a.ProgressBar1.maximum, b.ProgressBar1.maximum);
-    EXPECT_EQ(a.ProgressBar1.value, 0);
-    EXPECT_EQ(a.Frame1, b.Frame1);
-    EXPECT_EQ(a.MSChart1.values, b.MSChart1.values);
-    EXPECT_EQ(a.MSChart1.labels, b.MSChart1.labels);
-    EXPECT_EQ(a.MSChart1.automaticAxis, b.MSChart1.automaticAxis);
-    EXPECT_EQ(a.MSChart1.categoriesPerLabel, b.MSChart1.categoriesPerLabel);
+    const WindowModel& a = fused.model;
+    const WindowModel& b = plain.model;
+    EXPECT_EQ(a.seriesLines, b.seriesLines);
+    EXPECT_EQ(a.seriesValues, b.seriesValues);
+    EXPECT_EQ(a.beaconLines, b.beaconLines);
+    EXPECT_EQ(a.timeFrameLines, b.timeFrameLines);
+    EXPECT_EQ(a.currentValues, b.currentValues);
+    EXPECT_EQ(a.seriesCount, b.seriesCount);
+    EXPECT_EQ(a.timeFrameCount, b.timeFrameCount);
+    EXPECT_EQ(a.cubeFramePosition, b.cubeFramePosition);
+    EXPECT_EQ(a.cubeFramePositionVisible, b.cubeFramePositionVisible);
+    EXPECT_EQ(a.cubeFrameSelector.visible, b.cubeFrameSelector.visible);
+    EXPECT_EQ(a.cubeFrameSelector.maximum, b.cubeFrameSelector.maximum);
+    EXPECT_EQ(a.cubeFrameSelector.position, b.cubeFrameSelector.position);
+    EXPECT_EQ(a.progress.maximum, b.progress.maximum);
+    EXPECT_EQ(a.progress.value, 0);
+    EXPECT_EQ(a.chartTitle, b.chartTitle);
+    EXPECT_EQ(a.chart.values, b.chart.values);
+    EXPECT_EQ(a.chart.labels, b.chart.labels);
+    EXPECT_EQ(a.chart.automaticAxis, b.chart.automaticAxis);
+    EXPECT_EQ(a.chart.categoriesPerLabel, b.chart.categoriesPerLabel);
     EXPECT_EQ(fused.clockOffset, plain.clockOffset);
     ASSERT_EQ(fused.table.rowCount(), plain.table.rowCount());
     for (std::size_t row = 1; row <= fused.table.rowCount(); ++row) {
@@ -109,11 +107,11 @@ TEST(DecodeAll, WhenIndex363StopsTheChartShowsTheLastCompletedSelection) {
         "last.log",
         {packetLine(0x01, 0x1A, kT0, {{31, 7}}), packetLine(0x01, 0x1A, kT0 + 1000, {{32, 0x90}})});
     Session s;
-    ASSERT_TRUE(loadLog(s, path).ok);
-    EXPECT_EQ(s.controls.Frame1, "UART CAM Error Cntr.");
-    EXPECT_EQ(s.controls.List1.size(), 1u);  // 363's lines up to the failing frame
-    EXPECT_EQ(s.controls.Label3, "");
-    EXPECT_EQ(s.controls.Text1[363], "7");
+    ASSERT_TRUE(openLog(s, path).ok);
+    EXPECT_EQ(s.model.chartTitle, "UART CAM Error Cntr.");
+    EXPECT_EQ(s.model.seriesLines.size(), 1u);  // 363's lines up to the failing frame
+    EXPECT_EQ(s.model.seriesCount, std::nullopt);
+    EXPECT_EQ(s.model.currentValues[363], "7");
     expectSameAsIndexByIndex(path);
 }
 
@@ -121,23 +119,23 @@ TEST(DecodeAll, ProgressRunsToTheLastIndexAndBackToZero) {
     test::TempDir dir;
     Session s;
     std::vector<int> seen;
-    s.controls.progressChanged = [&](int v) { seen.push_back(v); };
-    ASSERT_TRUE(loadLog(s, dir.writeLog("p.log", {packetLine(0x02, 0x19, kT0)})).ok);
+    s.model.progressChanged = [&](int v) { seen.push_back(v); };
+    ASSERT_TRUE(openLog(s, dir.writeLog("p.log", {packetLine(0x02, 0x19, kT0)})).ok);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), 1);
     EXPECT_EQ(seen[seen.size() - 2], kLastIndex);
     EXPECT_EQ(seen.back(), 0);
-    EXPECT_EQ(s.controls.ProgressBar1.maximum, kLastIndex);
+    EXPECT_EQ(s.model.progress.maximum, kLastIndex);
 }
 
 TEST(DecodeAll, ValueBoxesOfAbsentPacketsStayEmptyAfterTheFirstLoad) {
     test::TempDir dir;
     Session s;
-    ASSERT_TRUE(loadLog(s, dir.writeLog("p.log", {packetLine(0x02, 0x19, kT0, {{11, 220}})})).ok);
-    EXPECT_EQ(s.controls.Text1[33], "3.89");
-    EXPECT_EQ(s.controls.Text1[290], "");
-    EXPECT_EQ(s.controls.Frame1, "FILE SF/DR Error Cntr.");
-    EXPECT_FALSE(s.controls.HScroll1.visible);
+    ASSERT_TRUE(openLog(s, dir.writeLog("p.log", {packetLine(0x02, 0x19, kT0, {{11, 220}})})).ok);
+    EXPECT_EQ(s.model.currentValues[33], "3.89");
+    EXPECT_EQ(s.model.currentValues[290], "");
+    EXPECT_EQ(s.model.chartTitle, "FILE SF/DR Error Cntr.");
+    EXPECT_FALSE(s.model.cubeFrameSelector.visible);
 }
 
 // A lowered scroll maximum moves the position while the pass runs; the cube then shows the
@@ -145,20 +143,20 @@ TEST(DecodeAll, ValueBoxesOfAbsentPacketsStayEmptyAfterTheFirstLoad) {
 TEST(DecodeAll, ClampedScrollPositionRedrawsTheCubeFromTheCompleteRow) {
     test::TempDir dir;
     Session s;
-    s.controls.HScroll1.setMaximum(50);
-    s.controls.HScroll1.setPosition(50);
+    s.model.cubeFrameSelector.setMaximum(50);
+    s.model.cubeFrameSelector.setPosition(50);
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) {
         lines.push_back(
             packetLine(0x02, 0x1B, kT0 + i * 60000LL,
                        {{19, 100}, {20, 100}, {21, 100}, {22, 100}, {23, 100}, {24, 100}}));
     }
-    ASSERT_TRUE(loadLog(s, dir.writeLog("cube.log", lines)).ok);
-    EXPECT_EQ(s.controls.HScroll1.position, 3);
-    EXPECT_EQ(s.controls.Label8, "#3/3");
-    ASSERT_TRUE(s.controls.Picture1.hasTime);
-    EXPECT_EQ(s.controls.Picture1.timeText, "2 10:02:00");
-    for (const Rgb& face : s.controls.Picture1.faces) EXPECT_GT(face.red, 150);
+    ASSERT_TRUE(openLog(s, dir.writeLog("cube.log", lines)).ok);
+    EXPECT_EQ(s.model.cubeFrameSelector.position, 3);
+    EXPECT_EQ(s.model.cubeFramePosition, (FramePosition{3, 3}));
+    ASSERT_TRUE(s.model.cubePicture.hasTime);
+    EXPECT_EQ(s.model.cubePicture.timeText, "2 10:02:00");
+    for (const Rgb& face : s.model.cubePicture.faces) EXPECT_GT(face.red, 150);
 }
 
 }  // namespace

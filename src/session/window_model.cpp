@@ -1,5 +1,5 @@
-// Scroll bar and progress bar behaviour of the controls' model.
-#include "ingest/control_model.h"
+// Scroll bar and progress behaviour of the window's model.
+#include "session/window_model.h"
 
 #include <algorithm>
 
@@ -19,9 +19,16 @@ bool ScrollBarModel::setPosition(int newPosition) {
     return changed;
 }
 
-void ControlModel::setProgress(int value) {
-    if (ProgressBar1.value == value) return;
-    ProgressBar1.value = value;
+std::string framePositionText(const FramePosition& p) {
+    std::string caption = "#";
+    caption.append(std::to_string(p.position)).append("/");
+    caption.append(std::to_string(p.maximum));
+    return caption;
+}
+
+void WindowModel::setProgress(int value) {
+    if (progress.value == value) return;
+    progress.value = value;
     if (progressChanged) progressChanged(value);
 }
 

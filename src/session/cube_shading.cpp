@@ -1,10 +1,10 @@
 // Cube face colours and the frame lookup of the scroll position.
-#include "decode/cube_shading.h"
+#include "session/cube_shading.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "decode/session.h"
+#include "session/session.h"
 #include "decode/value.h"
 
 namespace orvex {
@@ -31,17 +31,17 @@ Rgb faceTextColour(Rgb faceColour) {
 }
 
 void redrawCube(Session& session) {
-    const ControlModel& c = session.controls;
-    const int p = c.HScroll1.position;
+    const WindowModel& m = session.model;
+    const int p = m.cubeFrameSelector.position;
     std::string line;
-    if (p >= 1 && static_cast<std::size_t>(p) <= c.List1.size()) {
-        line = c.List1[static_cast<std::size_t>(p - 1)];
+    if (p >= 1 && static_cast<std::size_t>(p) <= m.seriesLines.size()) {
+        line = m.seriesLines[static_cast<std::size_t>(p - 1)];
     }
     redrawCubeForLine(session, line);
 }
 
 void redrawCubeForLine(Session& session, std::string_view line) {
-    ControlModel& c = session.controls;
+    WindowModel& m = session.model;
     if (line.empty()) return;  // a position without a series line matches no frame
     const std::size_t rows = session.table.rowCount();
     for (std::size_t i = 1; i <= rows; ++i) {
@@ -58,12 +58,12 @@ void redrawCubeForLine(Session& session, std::string_view line) {
                 session.table.valueText(i, kCubeFaceParameters[f], session.decimalSeparator);
             picture.faces[f] = panelColour(readValueNumber(text, session.decimalSeparator));
         }
-        c.Picture1 = std::move(picture);
+        m.cubePicture = std::move(picture);
     }
 }
 
 void setScrollPosition(Session& session, int position) {
-    if (session.controls.HScroll1.setPosition(position)) redrawCube(session);
+    if (session.model.cubeFrameSelector.setPosition(position)) redrawCube(session);
 }
 
 }  // namespace orvex

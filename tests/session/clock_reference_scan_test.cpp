@@ -1,8 +1,9 @@
+#include "session/parameter_selection.h"
 #include "ingest/clock_reference.h"
 
 #include <gtest/gtest.h>
 
-#include "decode/session.h"
+#include "session/session.h"
 #include "ingest/frame_bytes.h"
 #include "test_support.h"
 
@@ -24,25 +25,25 @@ TEST(ClockReferenceScan, ListsEveryReferenceFrameAndKeepsTheLastOffset) {
     Session s = storeOf({referenceLine(t, 2012, 3, 17, 10, 0, 5, 2147483647, 1),
                          test::packetLine(0x02, 0x19, t + 1000),
                          referenceLine(t + 60000, 2012, 3, 17, 9, 59, 58, 7, 2)});
-    s.controls.List1 = {"old"};
-    s.controls.Label3 = "1";
-    s.controls.Label4 = "kept";
+    s.model.seriesLines = {"old"};
+    s.model.seriesCount = 1;
+    s.model.timeFrameCount = 5;
     clockReferenceScan(s);
-    ASSERT_EQ(s.controls.List5.size(), 2u);
-    EXPECT_EQ(s.controls.List5[0], "1331978400000 UTC:   20120317100005 2147483647 RUN");
-    EXPECT_EQ(s.controls.List5[1], "1331978460000 UTC:   20120317095958 7 DOWN");
+    ASSERT_EQ(s.model.timeFrameLines.size(), 2u);
+    EXPECT_EQ(s.model.timeFrameLines[0], "1331978400000 UTC:   20120317100005 2147483647 RUN");
+    EXPECT_EQ(s.model.timeFrameLines[1], "1331978460000 UTC:   20120317095958 7 DOWN");
     EXPECT_EQ(s.clockOffset, -62);  // the on-board clock behind the receive time
-    EXPECT_TRUE(s.controls.List1.empty());
-    EXPECT_EQ(s.controls.Label3, "");
-    EXPECT_EQ(s.controls.Label4, "kept");
+    EXPECT_TRUE(s.model.seriesLines.empty());
+    EXPECT_EQ(s.model.seriesCount, std::nullopt);
+    EXPECT_EQ(s.model.timeFrameCount, 5u);
 }
 
 TEST(ClockReferenceScan, NoReferenceFrameKeepsTheOffset) {
     Session s = storeOf({test::packetLine(0x02, 0x19, 1000)});
     s.clockOffset = 17;
-    s.controls.List5 = {"stale"};
+    s.model.timeFrameLines = {"stale"};
     clockReferenceScan(s);
-    EXPECT_TRUE(s.controls.List5.empty());
+    EXPECT_TRUE(s.model.timeFrameLines.empty());
     EXPECT_EQ(s.clockOffset, 17);
 }
 
@@ -82,7 +83,7 @@ TEST(ClockReferenceScan, StopsAtAnUnusableFrameKeepingWhatItBuilt) {
         } catch (const ScanError& e) {
             EXPECT_EQ(e.frame(), 2u) << c.name;
         }
-        EXPECT_EQ(s.controls.List5.size(), 1u) << c.name;
+        EXPECT_EQ(s.model.timeFrameLines.size(), 1u) << c.name;
         EXPECT_EQ(s.clockOffset, c.offsetSet ? 20 : 10) << c.name;
     }
 }
@@ -99,7 +100,7 @@ TEST(ClockReferenceScan, AnyLineWithZeroZeroAtColumnsEightAndNineCounts) {
     line.replace(0, 6, "BEACON");
     Session s = storeOf({line});
     clockReferenceScan(s);
-    EXPECT_EQ(s.controls.List5.size(), 1u);
+    EXPECT_EQ(s.model.timeFrameLines.size(), 1u);
     EXPECT_EQ(s.clockOffset, 3);
     EXPECT_FALSE(isReferenceLine(line));
 }

@@ -1,11 +1,11 @@
 // The chart content and the cube shading computed from the series lists and the decoded table.
 #include <gtest/gtest.h>
 
-#include "decode/chart_series.h"
-#include "decode/cube_shading.h"
-#include "decode/parameter_scan.h"
-#include "decode/session.h"
-#include "ingest/log_loader.h"
+#include "session/chart_series.h"
+#include "session/cube_shading.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
+#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -51,12 +51,12 @@ TEST(Chart, CategoryLabelsEveryTwentiethOfTheRowsAboveOneHundred) {
 
 TEST(Chart, IndicesWithoutCatalogueEntryLeaveTheChartAlone) {
     Session s;
-    s.controls.Frame1 = "before";
-    s.controls.List3 = {"1"};
+    s.model.chartTitle = "before";
+    s.model.seriesValues = {"1"};
     refreshChart(s, 2);
     refreshChart(s, 105);
-    EXPECT_EQ(s.controls.Frame1, "before");
-    EXPECT_TRUE(s.controls.MSChart1.values.empty());
+    EXPECT_EQ(s.model.chartTitle, "before");
+    EXPECT_TRUE(s.model.chart.values.empty());
 }
 
 TEST(Cube, PanelColourRampAndLabelColour) {
@@ -91,32 +91,32 @@ class CubeTest : public ::testing::Test {
 };
 
 TEST_F(CubeTest, ScrollPositionChoosesTheFrameAndTheLaterOfTwoEqualTimesWins) {
-    ASSERT_TRUE(loadLog(session, dir.writeLog("c.log", {solar(kT0, 10), solar(kT0 + 60000, 60),
+    ASSERT_TRUE(openLog(session, dir.writeLog("c.log", {solar(kT0, 10), solar(kT0 + 60000, 60),
                                                         solar(kT0 + 60000, 100)}))
                     .ok);
-    EXPECT_FALSE(session.controls.Picture1.hasTime);  // start-up drawing until a redraw
+    EXPECT_FALSE(session.model.cubePicture.hasTime);  // start-up drawing until a redraw
     selectParameter(session, 98);
     setScrollPosition(session, 2);
-    const CubePicture& p = session.controls.Picture1;
+    const CubePicture& p = session.model.cubePicture;
     ASSERT_TRUE(p.hasTime);
     EXPECT_EQ(p.timeText, "2 10:01:00");
     // +X is parameter 98: raw 100 -> 282.203 mA -> level 206, from the third frame.
     EXPECT_EQ(p.faces[0], (Rgb{206, 206, 0}));
     setScrollPosition(session, 1);
-    EXPECT_EQ(session.controls.Picture1.timeText, "2 10:00:00");
-    EXPECT_EQ(session.controls.Picture1.faces[0], (Rgb{10, 10, 0}));  // 14.111 mA -> 10
+    EXPECT_EQ(session.model.cubePicture.timeText, "2 10:00:00");
+    EXPECT_EQ(session.model.cubePicture.faces[0], (Rgb{10, 10, 0}));  // 14.111 mA -> 10
 }
 
 TEST_F(CubeTest, PositionWithoutASeriesLineLeavesTheDrawing) {
-    ASSERT_TRUE(loadLog(session, dir.writeLog("c.log", {solar(kT0, 100)})).ok);
+    ASSERT_TRUE(openLog(session, dir.writeLog("c.log", {solar(kT0, 100)})).ok);
     selectParameter(session, 98);
     setScrollPosition(session, 1);
     redrawCube(session);
-    const CubePicture before = session.controls.Picture1;
+    const CubePicture before = session.model.cubePicture;
     selectParameter(session, 33);  // no EPS #1 frames: the list is empty
     redrawCube(session);
-    EXPECT_EQ(session.controls.Picture1.timeText, before.timeText);
-    EXPECT_EQ(session.controls.Picture1.faces, before.faces);
+    EXPECT_EQ(session.model.cubePicture.timeText, before.timeText);
+    EXPECT_EQ(session.model.cubePicture.faces, before.faces);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Chart refresh from the series lists.
-#include "decode/chart_series.h"
+#include "session/chart_series.h"
 
 #include <cmath>
 
-#include "decode/session.h"
+#include "session/session.h"
 #include "decode/value.h"
 
 namespace orvex {
@@ -45,9 +45,9 @@ ChartModel buildChart(const std::vector<std::string>& seriesLines,
 void refreshChart(Session& session, ParameterIndex index) {
     const ParameterEntry* entry = findParameter(index);
     if (entry == nullptr) return;
-    ControlModel& c = session.controls;
-    c.Frame1 = chartTitle(*entry);
-    c.MSChart1 = buildChart(c.List1, c.List3, session.decimalSeparator);
+    WindowModel& m = session.model;
+    m.chartTitle = chartTitle(*entry);
+    m.chart = buildChart(m.seriesLines, m.seriesValues, session.decimalSeparator);
 }
 
 }  // namespace orvex

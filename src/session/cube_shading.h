@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "decode/catalogue.h"
-#include "ingest/control_model.h"
+#include "session/window_model.h"
 
 namespace orvex {
 
@@ -23,13 +23,13 @@ long colourNumber(Rgb colour);
 // Text and outline colour on a face: black above colour number 49343, otherwise white.
 Rgb faceTextColour(Rgb faceColour);
 
-// Draws the frame of the scroll position into Picture1: the last kind-23 row whose time label
+// Draws the frame of the selector position into the cube picture: the last kind-23 row whose time label
 // occurs in the position's series line. No match leaves the picture as it was.
 void redrawCube(Session& session);
 // The same for a given series line.
 void redrawCubeForLine(Session& session, std::string_view line);
 
-// Moves the frame scroll bar (as the user does) and redraws the cube when the position changed.
+// Moves the frame selector (as the user does) and redraws the cube when the position changed.
 void setScrollPosition(Session& session, int position);
 
 }  // namespace orvex

@@ -1,0 +1,54 @@
+// The decode pass over a loaded log: every frame decoded once into the decoded-value table, the
+// beacons found, the clock-reference frames read into the time-frame list, and for every
+// parameter what its own scan over the frames would give (how far it got, where it stopped).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "decode/decoded_table.h"
+#include "ingest/frame_store.h"
+
+namespace orvex {
+
+// What the scan of one parameter over the whole log produces.
+struct ScanOutcome {
+    std::size_t lines = 0;    // frames listed before the scan ended
+    std::size_t lastRow = 0;  // slot of the last of them (0 when none)
+    bool stopped = false;     // the scan stopped at a frame it could not convert
+};
+
+struct DecodedLog {
+    DecodedTable table;
+    std::array<ScanOutcome, kIndexSlots> outcomes{};  // by parameter index
+    std::vector<std::size_t> beaconRows;              // slots of the beacon frames
+    // Lines of the clock-reference frames up to the first unusable one, where that scan stops.
+    std::vector<std::string> timeFrameLines;
+    std::int32_t clockOffset = 0;  // as the clock-reference frames left it
+};
+
+// Called after each frame with the frames done and the total.
+using DecodeProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Decodes every frame of the store once. startOffset is the clock offset before the first
+// clock-reference frame. Pure: reads nothing but its arguments.
+DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
+                     const DecodeProgress& progress = {});
+
+// Slots of the rows that hold a value of the index, in store order.
+std::vector<std::size_t> seriesRows(const DecodedTable& table, ParameterIndex index);
+
+// The time label of a decoded row; empty while no scan has filled the row.
+inline std::string_view rowTimeLabel(const FrameStore& frames, const DecodedTable& table,
+                                     std::size_t row) {
+    return table.kind(row) == PacketKind::None ? std::string_view{} : frames.timeLabel(row);
+}
+
+// The beacon list line of the frame in a slot: time label, " UTC:   ", the 28 beacon bytes.
+std::string beaconLine(const FrameStore& frames, std::size_t slot);
+
+}  // namespace orvex

@@ -1,0 +1,29 @@
+// The CSV dialog over the session's log.
+#include "session/csv_dialog_model.h"
+
+#include "session/session.h"
+
+namespace orvex {
+
+CsvSource csvSource(const Session& session) {
+    return {session.frames, session.table, session.decimalSeparator, session.logPath};
+}
+
+CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set) {
+    return writeCsvFile(csvSource(session), separator, set);
+}
+
+bool generateCsv(const Session& session, CsvDialogModel& dialog) {
+    const char separator = dialog.commaSeparated ? ',' : ';';
+    const auto sets = csvExportSets();
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        if (!dialog.checked[k]) continue;
+        dialog.status.clear();
+        const CsvWriteResult result = writeCsvFile(session, separator, sets[k]);
+        dialog.status = result.status;
+        if (!result.ok) return false;
+    }
+    return true;
+}
+
+}  // namespace orvex

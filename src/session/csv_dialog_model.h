@@ -1,0 +1,30 @@
+// The "Generate CSV" dialog's state and the export of a session's log through it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "export/csv_export.h"
+
+namespace orvex {
+
+struct Session;
+
+// What an export of the session reads.
+CsvSource csvSource(const Session& session);
+
+// One set's file of the session's log (see writeCsvFile).
+CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set);
+
+// The dialog's state: which sets are checked, the separator and the status label.
+struct CsvDialogModel {
+    std::array<bool, 3> checked{};  // ADCS #2, EPS #2, EPS #3
+    bool commaSeparated = true;
+    std::string status;
+};
+
+// Writes every checked set in order; the status names the last file written, or the first
+// failure (after which nothing further is written). Returns false on a failure.
+bool generateCsv(const Session& session, CsvDialogModel& dialog);
+
+}  // namespace orvex

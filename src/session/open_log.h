@@ -1,0 +1,17 @@
+// "Open" of the window: load a log, decode it and leave the window's model as the decode-all
+// pass does. A load that cannot be done changes nothing.
+#pragma once
+
+#include <string>
+
+#include "ingest/log_loader.h"
+
+namespace orvex {
+
+struct Session;
+
+// Reads the log at path into the session and runs the decode-all pass. On failure the session
+// is left exactly as it was. The returned result's frames have been moved into the session.
+LoadResult openLog(Session& session, const std::string& path, const LoadHooks& hooks = {});
+
+}  // namespace orvex

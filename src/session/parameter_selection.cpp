@@ -1,0 +1,134 @@
+// The scan of a parameter, the beacon and clock-reference scans, and the dispatcher.
+#include "session/parameter_selection.h"
+
+#include <string>
+
+#include "decode/packet_decoder.h"
+#include "ingest/clock_reference.h"
+#include "session/chart_series.h"
+#include "session/cube_shading.h"
+#include "session/session.h"
+
+namespace orvex {
+namespace {
+
+void startScan(WindowModel& m) {
+    m.seriesLines.clear();
+    m.seriesValues.clear();
+    m.seriesCount.reset();
+}
+
+void setCurrentValue(Session& session, ParameterIndex index, const Value& last) {
+    if (last.empty()) return;
+    session.model.currentValues[static_cast<std::size_t>(index)] =
+        last.currentValueText(session.decimalSeparator);
+}
+
+}  // namespace
+
+void parameterScan(Session& session, ParameterIndex index, const PacketFamily& family) {
+    WindowModel& m = session.model;
+    startScan(m);
+    const ParameterRow* row = family.find(index);
+    const std::string_view unit = row != nullptr ? row->unit : std::string_view{};
+    const char separator = session.decimalSeparator;
+    const std::size_t n = session.frames.count();
+    Value last;
+    FrameBytes bytes;
+    try {
+        for (std::size_t i = 1; i <= n; ++i) {
+            const std::string_view line = session.frames.line(i);
+            if (!hasPacket(line, family.packetType, family.packetSubtype)) continue;
+            parseFrameBytes(line, bytes);
+            Value v;
+            try {
+                v = row != nullptr ? row->convert(bytes) : Value{};
+            } catch (ScanError& e) {
+                e.setFrame(i);
+                session.table.stopIndex(index, i);
+                throw;
+            }
+            std::string text = v.valueText(separator);
+            m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i), text, unit));
+            m.seriesValues.push_back(std::move(text));
+            session.table.setFrame(i, family, bytes);
+            last = v;
+        }
+    } catch (...) {
+        setCurrentValue(session, index, last);
+        throw;
+    }
+    setCurrentValue(session, index, last);
+    m.seriesCount = m.seriesLines.size();
+    m.timeFrameCount = m.timeFrameLines.size();
+}
+
+void decodeBeaconText(Session& session) {
+    WindowModel& m = session.model;
+    startScan(m);
+    const std::size_t n = session.frames.count();
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (hasPacketType(session.frames.line(i), kBeaconType)) {
+            m.beaconLines.push_back(beaconLine(session.frames, i));
+        }
+    }
+}
+
+void clockReferenceScan(Session& session) {
+    WindowModel& m = session.model;
+    startScan(m);
+    m.timeFrameLines.clear();
+    const std::size_t n = session.frames.count();
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::string_view line = session.frames.line(i);
+        if (!hasPacketType(line, kClockReferenceType)) continue;
+        try {
+            readClockReference(line, session.clockOffset, m.timeFrameLines);
+        } catch (ScanError& e) {
+            e.setFrame(i);
+            throw;
+        }
+    }
+}
+
+void seriesFromTable(Session& session, ParameterIndex index) {
+    WindowModel& m = session.model;
+    startScan(m);
+    const std::string_view unit = findParameter(index)->unit;
+    for (const std::size_t i : seriesRows(session.table, index)) {
+        std::string text = session.table.valueText(i, index, session.decimalSeparator);
+        m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i), text, unit));
+        m.seriesValues.push_back(std::move(text));
+    }
+}
+
+void finishSolarArrayScan(Session& session) {
+    WindowModel& m = session.model;
+    const int lines = static_cast<int>(m.seriesCount.value_or(0));
+    const bool moved = m.cubeFrameSelector.setMaximum(lines);
+    m.cubeFramePosition = FramePosition{m.cubeFrameSelector.position, m.cubeFrameSelector.maximum};
+    if (moved) redrawCube(session);
+}
+
+void selectParameter(Session& session, ParameterIndex index) {
+    if (session.logPath.empty()) return;
+    WindowModel& m = session.model;
+    m.cubeFrameSelector.visible = false;
+    m.cubeFramePositionVisible = false;
+    if (index == kBeaconIndex) {
+        decodeBeaconText(session);
+    } else if (index == kClockReferenceIndex) {
+        clockReferenceScan(session);
+    } else if (const PacketFamily* family = decoderFor(index)) {
+        const bool solar = family == &epsSolarArraysDecoder();
+        if (solar) {
+            m.cubeFrameSelector.visible = true;
+            m.cubeFramePositionVisible = true;
+        }
+        parameterScan(session, index, *family);
+        if (solar) finishSolarArrayScan(session);
+    }
+    refreshChart(session, index);
+}
+
+}  // namespace orvex

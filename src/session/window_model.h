@@ -1,0 +1,98 @@
+// The window's model: the lists, counts, value boxes, frame selector, progress, chart and cube
+// picture that loading and decoding fill. Plain data without any window; the main window shows
+// it, the command-line tool prints from it, tests read it. Counts stay numbers; their texts are
+// made where they are shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decode/parameter_row.h"
+
+namespace orvex {
+
+// A horizontal scroll bar that, like the original control, allows a maximum below its minimum.
+struct ScrollBarModel {
+    bool visible = false;
+    int minimum = 1;
+    int maximum = 1;
+    int position = 1;
+
+    // Sets the maximum; a position outside the new range moves into it. True when it moved.
+    bool setMaximum(int newMaximum);
+    // Moves the position into the range; true when it changed.
+    bool setPosition(int newPosition);
+};
+
+struct ProgressBarModel {
+    int maximum = 100;
+    int value = 0;
+};
+
+// Content of the value chart after a refresh.
+struct ChartModel {
+    std::vector<double> values;       // one point per row, in store order
+    std::vector<std::string> labels;  // hh:mm of each row
+    bool automaticAxis = true;
+    int categoriesPerLabel = 1;  // with automatic scaling off: one label and tick every k rows
+};
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// What the solar-panel cube shows: six face colours in the order +X, -X, +Y, -Y, +Z, -Z and,
+// once a frame has been drawn, that frame's time text.
+struct CubePicture {
+    std::array<Rgb, 6> faces{};
+    bool hasTime = false;
+    std::string timeText;
+};
+
+// Where the cube's frame selector stood when its caption was last set.
+struct FramePosition {
+    int position = 0;
+    int maximum = 0;
+    friend bool operator==(const FramePosition&, const FramePosition&) = default;
+};
+// "#position/maximum"
+std::string framePositionText(const FramePosition& p);
+
+// The main window's controls and the fields they show (object name → field):
+//   List1 → seriesLines        List3 → seriesValues      List4 → beaconLines
+//   List5 → timeFrameLines     Text1 → currentValues     Text4 → Session::logPath
+//   Label1 → frameCount        Label3 → seriesCount      Label4 → timeFrameCount
+//   Label8 → cubeFramePosition (and cubeFramePositionVisible)
+//   HScroll1 → cubeFrameSelector   ProgressBar1 → progress   Frame1 → chartTitle
+//   MSChart1 → chart           Picture1 → cubePicture
+struct WindowModel {
+    std::vector<std::string> seriesLines;   // series lines of the last scan
+    std::vector<std::string> seriesValues;  // value texts of the last scan
+    std::vector<std::string> beaconLines;
+    std::vector<std::string> timeFrameLines;
+    std::array<std::string, kIndexSlots> currentValues;  // current-value text per index
+    std::optional<std::size_t> frameCount;      // frames of the loaded log
+    std::optional<std::size_t> seriesCount;     // series lines; none while a scan runs
+    std::optional<std::size_t> timeFrameCount;  // time-frame lines
+    std::optional<FramePosition> cubeFramePosition;
+    bool cubeFramePositionVisible = false;
+    ScrollBarModel cubeFrameSelector;
+    ProgressBarModel progress;
+    std::string chartTitle;
+    ChartModel chart;
+    CubePicture cubePicture;
+
+    // The range warning of the byte assembler; the front end shows it as a message box.
+    std::function<void(const std::string&)> rangeWarning;
+    // Called whenever the progress value changes, so a window can repaint it.
+    std::function<void(int value)> progressChanged;
+
+    void setProgress(int value);
+};
+
+}  // namespace orvex

@@ -1,8 +1,10 @@
 // orvex-decoder [LOG]: the desktop telemetry decoder; opens LOG at start when given.
+// orvex-decoder --version prints the version without needing a display.
 #include <QApplication>
 #include <QStringList>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "ui/main_window.h"
 
@@ -19,6 +21,10 @@ bool displayAvailable() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "orvex-decoder " << ORVEX_VERSION << '\n';
+        return 0;
+    }
     if (!displayAvailable()) {
         std::cerr << "orvex-decoder needs a graphical display; use orvex-decode for the command "
                      "line (orvex-decode --help)\n";

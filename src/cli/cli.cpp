@@ -1,22 +1,59 @@
-// Argument parsing and loading for orvex-decode.
+// Argument parsing and loading for orvex-decode. CLI11 reads the command line; the messages of a
+// command line that does not parse are this tool's own, so scripts that match them keep working.
 #include "cli/cli.h"
+
+#include <CLI/CLI.hpp>
 
 #include <ostream>
 
 #include "cli/commands.h"
-#include "session/session.h"
 #include "session/open_log.h"
+#include "session/session.h"
 
 namespace orvex::cli {
 namespace {
 
 struct Command {
     const char* name;
-    std::size_t operands;  // LOG included
+    const char* operands;  // for the message of a wrong operand count
+    bool needsLog;
+    bool needsIndex;
 };
 
-constexpr Command kCommands[] = {{"frames", 1},  {"timeframes", 1}, {"series", 2}, {"current", 1},
-                                 {"beacons", 1}, {"table", 1},      {"csv", 1}};
+constexpr Command kCommands[] = {
+    {"frames", "LOG", true, false},  {"timeframes", "LOG", true, false},
+    {"series", "LOG INDEX", true, true}, {"current", "LOG", true, false},
+    {"beacons", "LOG", true, false}, {"table", "LOG", true, false},
+    {"csv", "LOG", true, false},     {"parameters", "no operand", false, false},
+};
+
+// What CLI11 fills in.
+struct Parsed {
+    Options options;
+    std::string separator = ".";
+    std::string log;
+    std::string index;
+    bool setsGiven = false;
+    bool version = false;
+};
+
+// Builds the parser; extras are allowed so that the messages can be made here.
+void describe(CLI::App& app, Parsed& p) {
+    app.allow_extras();
+    app.set_help_flag();  // --help is answered before parsing
+    app.add_option("--decimal-separator", p.separator)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--semicolon", p.options.semicolon);
+    app.add_option("--sets", p.options.sets)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--version", p.version);
+    for (const Command& c : kCommands) {
+        CLI::App* sub = app.add_subcommand(c.name);
+        sub->allow_extras();
+        sub->fallthrough();
+        if (c.needsLog) sub->add_option("LOG", p.log);
+        if (c.needsIndex) sub->add_option("INDEX", p.index);
+    }
+}
 
 const Command* findCommand(const std::string& name) {
     for (const Command& c : kCommands) {
@@ -25,50 +62,53 @@ const Command* findCommand(const std::string& name) {
     return nullptr;
 }
 
-// False with a message when the arguments do not form a command line.
-bool parse(const std::vector<std::string>& args, Options& options, std::string& problem) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--decimal-separator") {
-            if (i + 1 >= args.size() || (args[i + 1] != "." && args[i + 1] != ",")) {
-                problem = "--decimal-separator takes . or ,";
-                return false;
-            }
-            options.decimalSeparator = args[++i][0];
-        } else if (a == "--semicolon") {
-            options.semicolon = true;
-        } else if (a == "--sets") {
-            if (i + 1 >= args.size()) {
-                problem = "--sets takes a list such as adcs2,eps2,eps3";
-                return false;
-            }
-            options.sets = args[++i];
-        } else if (a.starts_with("--") && a.size() > 2) {
-            problem = "unknown option " + a;
-            return false;
-        } else if (options.command.empty()) {
-            options.command = a;
-        } else {
-            options.operands.push_back(a);
-        }
+// The first left-over argument that looks like an option, or empty.
+std::string unknownOption(const std::vector<std::string>& extras) {
+    for (const std::string& a : extras) {
+        if (a.starts_with("--") && a.size() > 2) return a;
     }
-    const Command* command = findCommand(options.command);
-    if (command == nullptr) {
-        problem =
-            options.command.empty() ? "no command given" : "unknown command " + options.command;
-        return false;
+    return {};
+}
+
+// The problem of a parsed command line, or empty when it forms a command.
+std::string problemOf(CLI::App& app, Parsed& p) {
+    if (p.separator != "." && p.separator != ",") return "--decimal-separator takes . or ,";
+    std::vector<std::string> extras = app.remaining();
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    if (!chosen.empty()) {
+        const std::vector<std::string> own = chosen.front()->remaining();
+        extras.insert(extras.end(), own.begin(), own.end());
     }
-    if (options.operands.size() != command->operands) {
-        problem = options.command + " takes " +
-                  (command->operands == 1 ? std::string("LOG") : std::string("LOG INDEX"));
-        return false;
+    if (const std::string option = unknownOption(extras); !option.empty()) {
+        return "unknown option " + option;
     }
-    if ((options.semicolon && options.command != "table" && options.command != "csv") ||
-        (!options.sets.empty() && options.command != "csv")) {
-        problem = "option not valid for " + options.command;
-        return false;
+    if (chosen.empty()) {
+        return extras.empty() ? "no command given" : "unknown command " + extras.front();
     }
-    return true;
+    p.options.command = chosen.front()->get_name();
+    const Command& command = *findCommand(p.options.command);
+    if (!extras.empty() || (command.needsLog && p.log.empty()) ||
+        (command.needsIndex && p.index.empty())) {
+        return p.options.command + " takes " + command.operands;
+    }
+    const bool table = p.options.command == "table" || p.options.command == "csv";
+    if ((p.options.semicolon && !table) || (p.setsGiven && p.options.command != "csv")) {
+        return "option not valid for " + p.options.command;
+    }
+    if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
+    return {};
+}
+
+// The problem of an argument list CLI11 could not take apart (an option without its value).
+std::string parseFailure(const CLI::ParseError& e) {
+    const std::string what = e.what();
+    if (what.find("--decimal-separator") != std::string::npos) {
+        return "--decimal-separator takes . or ,";
+    }
+    if (what.find("--sets") != std::string::npos) {
+        return "--sets takes a list such as adcs2,eps2,eps3";
+    }
+    return what;
 }
 
 int dispatch(Session& session, const Options& o, std::ostream& out, std::ostream& err) {
@@ -99,13 +139,19 @@ std::string usage() {
            "                        the whole decoded-value table as CSV\n"
            "  csv LOG [--semicolon] [--sets adcs2,eps2,eps3]\n"
            "                        write the CSV export files beside LOG\n"
+           "  parameters            index, caption, unit, page and packet of every parameter\n"
            "\n"
            "Options:\n"
            "  --decimal-separator C decimal separator of value texts, . (default) or ,\n"
            "  --help                show this help\n"
+           "  --version             show the version\n"
            "\n"
            "Exit status: 0 ok, 1 usage error, 2 log not loadable, 3 a scan stopped on an\n"
            "error, 4 output not writable. Warnings go to standard error.\n";
+}
+
+std::string versionText() {
+    return std::string("orvex-decode ") + ORVEX_VERSION + "\n";
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -115,12 +161,32 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return kOk;
         }
     }
-    Options options;
+    Parsed parsed;
+    CLI::App app{"orvex-decode", "orvex-decode"};
+    describe(app, parsed);
     std::string problem;
-    if (!parse(args, options, problem)) {
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
+        app.parse(reversed);
+        parsed.setsGiven = app.get_option("--sets")->count() > 0;
+        if (parsed.version) {
+            out << versionText();
+            return kOk;
+        }
+        problem = problemOf(app, parsed);
+    } catch (const CLI::ParseError& e) {
+        problem = parseFailure(e);
+    }
+    if (!problem.empty()) {
         err << "orvex-decode: " << problem << "\n\n" << usage();
         return kUsage;
     }
+    Options& options = parsed.options;
+    options.decimalSeparator = parsed.separator[0];
+    if (options.command == "parameters") return printParameters(out);
+    options.operands = {parsed.log};
+    if (!parsed.index.empty()) options.operands.push_back(parsed.index);
+
     Session session;
     session.decimalSeparator = options.decimalSeparator;
     const LoadResult result = openLog(session, options.operands[0]);

@@ -22,6 +22,29 @@ void printLines(const std::vector<std::string>& lines, std::ostream& out) {
 
 }  // namespace
 
+std::string parameterIndexRanges() {
+    std::string text;
+    const auto catalogue = parameterCatalogue();
+    for (std::size_t i = 0; i < catalogue.size();) {
+        std::size_t j = i;
+        while (j + 1 < catalogue.size() && catalogue[j + 1].index == catalogue[j].index + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(catalogue[i].index);
+        if (j > i) text += "-" + std::to_string(catalogue[j].index);
+        i = j + 1;
+    }
+    return text;
+}
+
+int printParameters(std::ostream& out) {
+    out << "index\tcaption\tunit\tpage\tpacket\n";
+    for (const ParameterEntry& e : parameterCatalogue()) {
+        out << e.index << '\t' << e.caption << '\t' << e.unit << '\t' << e.tabPage << '\t'
+            << e.packetType << '/' << e.packetSubtype << '\n';
+    }
+    return kOk;
+}
+
 int printFrames(const Session& session, std::ostream& out) {
     for (std::size_t i = 1; i <= session.frames.count(); ++i) {
         out << displayText(session.frames.line(i)) << '\n';
@@ -40,6 +63,12 @@ int printSeries(Session& session, const std::string& index, std::ostream& out, s
     if (ec != std::errc{} || end != index.data() + index.size() || value < kFirstIndex ||
         value > kLastIndex) {
         err << "orvex-decode: INDEX must be a whole number from 1 to 363\n";
+        return kUsage;
+    }
+    if (value != kBeaconIndex && value != kClockReferenceIndex && findParameter(value) == nullptr) {
+        err << "orvex-decode: no parameter has the index " << value << "; INDEX is 1 (beacons), "
+            << "2 (time frames) or one of " << parameterIndexRanges()
+            << " (orvex-decode parameters lists them)\n";
         return kUsage;
     }
     try {

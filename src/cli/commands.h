@@ -19,6 +19,10 @@ struct Options {
     std::string sets;  // csv: comma-separated export sets
 };
 
+// The parameter indices as ranges: "33-38, 41-43, ...".
+std::string parameterIndexRanges();
+// index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated.
+int printParameters(std::ostream& out);
 int printFrames(const Session& session, std::ostream& out);
 int printTimeFrames(const Session& session, std::ostream& out);
 int printSeries(Session& session, const std::string& index, std::ostream& out, std::ostream& err);

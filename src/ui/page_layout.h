@@ -18,9 +18,8 @@ inline constexpr std::array<std::string_view, 7> kTabCaptions = {
     "OBC", "EPS Battery", "EPS  Solar", "ADCS", "Comm", "Beacon", "OBC 2"};
 
 struct ControlPlace {
-    int index;              // parameter index of the three controls
-    std::string_view page;  // caption of the tab page
-    int y;                  // top of the row
+    int index;  // parameter index of the three controls
+    int y;      // top of the row
     int selectorX, selectorWidth;
     int valueX, valueWidth;
     int unitX, unitWidth;
@@ -28,6 +27,8 @@ struct ControlPlace {
 
 // One place for every catalogue parameter, in ascending index order.
 std::span<const ControlPlace> controlPlaces();
+// The tab page of a place: its parameter's page.
+std::string_view pageOf(const ControlPlace& place);
 // The place of an index, or nullptr when the index has no controls.
 const ControlPlace* findControlPlace(int index);
 

@@ -35,7 +35,7 @@ QLineEdit* makeValueBox(QWidget* parent) {
 ParameterPage::ParameterPage(std::string_view caption, QButtonGroup* group, QWidget* parent)
     : QWidget(parent) {
     for (const ControlPlace& place : controlPlaces()) {
-        if (place.page != caption) continue;
+        if (pageOf(place) != caption) continue;
         const ParameterEntry* entry = findParameter(place.index);
         const QString suffix = QString::number(place.index);
 

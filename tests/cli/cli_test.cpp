@@ -130,9 +130,30 @@ TEST_F(CliTest, UsageAndLoadErrors) {
         EXPECT_TRUE(r.out.empty());
     }
     EXPECT_EQ(run({"series", log, "abc"}).status, 1);
+    // An index in range that no parameter has is a usage error that names the ones that exist.
+    const CliRun gap = run({"series", log, "237"});
+    EXPECT_EQ(gap.status, 1);
+    EXPECT_TRUE(gap.out.empty());
+    EXPECT_NE(gap.err.find("33-38, 41-43, 65-75"), std::string::npos) << gap.err;
     const CliRun missing = run({"frames", (dir.path() / "none.log").string()});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("Cannot open"), std::string::npos);
+}
+
+TEST(CliCommands, ParametersListsEveryRowAndVersionNamesTheRelease) {
+    const CliRun p = run({"parameters"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    const auto rows = lines(p.out);
+    ASSERT_EQ(rows.size(), 137u);  // header + 136 parameters
+    EXPECT_EQ(rows[0], "index\tcaption\tunit\tpage\tpacket");
+    EXPECT_EQ(rows[1], "33\tBattery Voltage\tV\tEPS Battery\t02/19");
+    EXPECT_EQ(rows.back(), "363\tFILE SF/DR Error Cntr.\t\tComm\t01/1A");
+    EXPECT_EQ(run({"parameters", "x.log"}).status, 1);
+
+    const CliRun v = run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("orvex-decode ", 0), 0u) << v.out;
+    EXPECT_NE(v.out.find('.'), std::string::npos);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ void select(Session& session, ParameterIndex index) {
     check(c.seriesLines.size() == c.seriesValues.size(), "series lines and value texts differ in number");
     check(c.seriesLines.size() == framesOfPacket(session, *decoder),
           "a completed scan missed frames of its packet");
-    check(c.Label3 == std::to_string(c.seriesLines.size()), "line count label is wrong", c.Label3);
+    check(c.seriesCount == c.seriesLines.size(), "series line count is wrong");
 }
 
 }  // namespace

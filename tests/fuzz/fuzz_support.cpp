@@ -99,14 +99,14 @@ void checkSameState(const Session& selected, const Session& decoded, std::string
                      d.currentValues[index] + "\" in " + std::string(context));
         }
     }
-    check(s.seriesLines == d.seriesLines && s.seriesValues == d.seriesValues && s.Label3 == d.Label3,
+    check(s.seriesLines == d.seriesLines && s.seriesValues == d.seriesValues && s.seriesCount == d.seriesCount,
           "decode-all: series lists differ", context);
     check(s.beaconLines == d.beaconLines, "decode-all: beacon list differs", context);
-    check(s.timeFrameLines == d.timeFrameLines && s.Label4 == d.Label4, "decode-all: time-frame list differs",
+    check(s.timeFrameLines == d.timeFrameLines && s.timeFrameCount == d.timeFrameCount, "decode-all: time-frame list differs",
           context);
     check(s.cubeFrameSelector.visible == d.cubeFrameSelector.visible && s.cubeFrameSelector.minimum == d.cubeFrameSelector.minimum &&
               s.cubeFrameSelector.maximum == d.cubeFrameSelector.maximum &&
-              s.cubeFrameSelector.position == d.cubeFrameSelector.position && s.Label8 == d.Label8 &&
+              s.cubeFrameSelector.position == d.cubeFrameSelector.position && s.cubeFramePosition == d.cubeFramePosition &&
               s.cubeFramePositionVisible == d.cubeFramePositionVisible,
           "decode-all: scroll bar differs", context);
     check(s.chartTitle == d.chartTitle && sameChart(s.chart, d.chart), "decode-all: chart differs",

@@ -17,7 +17,6 @@ TEST(PageLayoutTest, EveryCatalogueEntryHasOnePlaceOnItsPage) {
     for (std::size_t i = 0; i < places.size(); ++i) {
         SCOPED_TRACE("position " + std::to_string(i));
         EXPECT_EQ(places[i].index, entries[i].index);
-        EXPECT_EQ(places[i].page, entries[i].tabPage);
         EXPECT_EQ(findControlPlace(places[i].index), &places[i]);
     }
 }
@@ -34,11 +33,11 @@ TEST(PageLayoutTest, SelectorsOnOnePageDoNotOverlap) {
         for (std::size_t j = i + 1; j < places.size(); ++j) {
             const ControlPlace& a = places[i];
             const ControlPlace& b = places[j];
-            if (a.page != b.page) continue;
+            if (pageOf(a) != pageOf(b)) continue;
             const bool apartX = a.selectorX + a.selectorWidth <= b.selectorX ||
                                 b.selectorX + b.selectorWidth <= a.selectorX;
             const bool apartY = a.y + kSelectorHeight <= b.y || b.y + kSelectorHeight <= a.y;
-            EXPECT_TRUE(apartX || apartY) << a.index << " and " << b.index << " on " << a.page;
+            EXPECT_TRUE(apartX || apartY) << a.index << " and " << b.index << " on " << pageOf(a);
         }
     }
 }
@@ -52,27 +51,31 @@ TEST(PageLayoutTest, ControlsOfARowRunLeftToRight) {
 }
 
 TEST(PageLayoutTest, SelectedPlaces) {
-    const ControlPlace cases[] = {
-        {304, "OBC", 56, 16, 121, 144, 65, 208, 49},
-        {316, "OBC", 88, 280, 121, 408, 65, 472, 49},
-        {330, "OBC", 184, 544, 121, 672, 65, 736, 49},
-        {106, "EPS Battery", 200, 544, 121, 672, 65, 736, 49},
-        {33, "EPS Battery", 120, 16, 121, 144, 65, 208, 49},
-        {115, "EPS  Solar", 168, 16, 121, 144, 65, 208, 49},
-        {141, "ADCS", 176, 16, 121, 144, 65, 208, 49},
-        {146, "ADCS", 208, 280, 121, 408, 65, 472, 49},
-        {198, "ADCS", 184, 544, 121, 672, 65, 736, 49},
-        {288, "Comm", 56, 16, 169, 192, 81, 272, 49},
-        {291, "Comm", 136, 16, 121, 192, 49, 240, 49},
-        {363, "Comm", 184, 512, 153, 672, 65, 736, 49},
-        {340, "OBC 2", 200, 16, 121, 144, 65, 208, 49},
-        {354, "OBC 2", 120, 544, 121, 672, 65, 736, 49},
+    struct Case {
+        std::string_view page;
+        ControlPlace place;
     };
-    for (const ControlPlace& want : cases) {
+    const Case cases[] = {
+        {"OBC", {304, 56, 16, 121, 144, 65, 208, 49}},
+        {"OBC", {316, 88, 280, 121, 408, 65, 472, 49}},
+        {"OBC", {330, 184, 544, 121, 672, 65, 736, 49}},
+        {"EPS Battery", {106, 200, 544, 121, 672, 65, 736, 49}},
+        {"EPS Battery", {33, 120, 16, 121, 144, 65, 208, 49}},
+        {"EPS  Solar", {115, 168, 16, 121, 144, 65, 208, 49}},
+        {"ADCS", {141, 176, 16, 121, 144, 65, 208, 49}},
+        {"ADCS", {146, 208, 280, 121, 408, 65, 472, 49}},
+        {"ADCS", {198, 184, 544, 121, 672, 65, 736, 49}},
+        {"Comm", {288, 56, 16, 169, 192, 81, 272, 49}},
+        {"Comm", {291, 136, 16, 121, 192, 49, 240, 49}},
+        {"Comm", {363, 184, 512, 153, 672, 65, 736, 49}},
+        {"OBC 2", {340, 200, 16, 121, 144, 65, 208, 49}},
+        {"OBC 2", {354, 120, 544, 121, 672, 65, 736, 49}},
+    };
+    for (const auto& [page, want] : cases) {
         SCOPED_TRACE("index " + std::to_string(want.index));
         const ControlPlace* got = findControlPlace(want.index);
         ASSERT_NE(got, nullptr);
-        EXPECT_EQ(got->page, want.page);
+        EXPECT_EQ(pageOf(*got), page);
         EXPECT_EQ(got->y, want.y);
         EXPECT_EQ(got->selectorX, want.selectorX);
         EXPECT_EQ(got->selectorWidth, want.selectorWidth);

@@ -18,12 +18,12 @@
 #include <string_view>
 
 #include "bench_logs.h"
-#include "session/parameter_selection.h"
-#include "session/session.h"
-#include "session/csv_dialog_model.h"
 #include "ingest/frame_bytes.h"
 #include "ingest/line_reader.h"
+#include "session/csv_dialog_model.h"
 #include "session/open_log.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <ostream>
 
 #include "cli/commands.h"
@@ -21,10 +20,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"frames", "LOG", true, false},  {"timeframes", "LOG", true, false},
+    {"frames", "LOG", true, false},      {"timeframes", "LOG", true, false},
     {"series", "LOG INDEX", true, true}, {"current", "LOG", true, false},
-    {"beacons", "LOG", true, false}, {"table", "LOG", true, false},
-    {"csv", "LOG", true, false},     {"parameters", "no operand", false, false},
+    {"beacons", "LOG", true, false},     {"table", "LOG", true, false},
+    {"csv", "LOG", true, false},         {"parameters", "no operand", false, false},
 };
 
 // What CLI11 fills in.

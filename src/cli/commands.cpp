@@ -7,11 +7,11 @@
 
 #include "cli/cli.h"
 #include "decode/catalogue.h"
+#include "export/csv_export.h"
+#include "ingest/display_text.h"
 #include "session/csv_dialog_model.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
-#include "export/csv_export.h"
-#include "ingest/display_text.h"
 
 namespace orvex::cli {
 namespace {
@@ -86,7 +86,8 @@ int printSeries(Session& session, const std::string& index, std::ostream& out, s
 int printCurrent(const Session& session, std::ostream& out) {
     for (const ParameterEntry& entry : parameterCatalogue()) {
         out << entry.index << '\t'
-            << displayText(session.model.currentValues[static_cast<std::size_t>(entry.index)]) << '\n';
+            << displayText(session.model.currentValues[static_cast<std::size_t>(entry.index)])
+            << '\n';
     }
     return kOk;
 }

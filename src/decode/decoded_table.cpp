@@ -36,8 +36,7 @@ std::string DecodedTable::valueText(std::size_t row, ParameterIndex index,
     return value(row, index).valueText(decimalSeparator);
 }
 
-void DecodedTable::setFrame(std::size_t row, const PacketFamily& decoder,
-                            const FrameBytes& bytes) {
+void DecodedTable::setFrame(std::size_t row, const PacketFamily& decoder, const FrameBytes& bytes) {
     Row& r = rows_[row - 1];
     if (r.kind != PacketKind::None) return;  // the same frame, written again by another scan
     r.kind = decoder.kind;

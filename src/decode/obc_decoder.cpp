@@ -26,10 +26,10 @@ Value lowHighPowerSetting(const Bytes& b) {
 
 // Battery thermistor over x = raw * 25 / 2560; a reading of 0 is not special here.
 constexpr ThermistorCoefficients kBatteryThermistor = {
-    425.009428334282,  -7792.97838941656, 64510.3105363728, -318757.0495089,
-    1047435.29169465,  -2414001.3067679,  4010630.79439901, -4862333.00486424,
-    4306810.09019968,  -2764115.13882775, 1262698.01062565, -398987.070376948,
-    83731.0566694368,  -11123.7233152747, 955.662336337726, -82.8914764123053,
+    425.009428334282, -7792.97838941656, 64510.3105363728, -318757.0495089,
+    1047435.29169465, -2414001.3067679,  4010630.79439901, -4862333.00486424,
+    4306810.09019968, -2764115.13882775, 1262698.01062565, -398987.070376948,
+    83731.0566694368, -11123.7233152747, 955.662336337726, -82.8914764123053,
 };
 double batteryTemperature(const Bytes& b) {
     return thermistorPolynomial(b.raw(24) * 25 / 2560.0, kBatteryThermistor);
@@ -42,12 +42,24 @@ Value connectionLostSeconds(const Bytes& b) {
 }
 
 // Temperatures and voltages of the status packet.
-double microcontrollerTemperature(const Bytes& b) { return b.raw(20) * 250 / 256.0 - 50; }
-double boardTemperature(const Bytes& b) { return b.raw(21) * 250 / 256.0 - 50; }
-double unregulatedBusVoltage(const Bytes& b) { return b.raw(22) * 0.01779; }
-double batteryVoltage(const Bytes& b) { return b.raw(23) * 0.0174 + 0.0818; }
-double antennaSense(const Bytes& b) { return b.raw(25) * 2.5 / 256; }
-double halfReferenceVoltage(const Bytes& b) { return b.raw(26) * 2.5 / 256; }
+double microcontrollerTemperature(const Bytes& b) {
+    return b.raw(20) * 250 / 256.0 - 50;
+}
+double boardTemperature(const Bytes& b) {
+    return b.raw(21) * 250 / 256.0 - 50;
+}
+double unregulatedBusVoltage(const Bytes& b) {
+    return b.raw(22) * 0.01779;
+}
+double batteryVoltage(const Bytes& b) {
+    return b.raw(23) * 0.0174 + 0.0818;
+}
+double antennaSense(const Bytes& b) {
+    return b.raw(25) * 2.5 / 256;
+}
+double halfReferenceVoltage(const Bytes& b) {
+    return b.raw(26) * 2.5 / 256;
+}
 
 // clang-format off
 constexpr ParameterRow kStatusRows[] = {

@@ -30,8 +30,9 @@ const IndexLookup& indexLookup() {
 }  // namespace
 
 const ParameterRow* PacketFamily::find(ParameterIndex index) const {
-    const auto it = std::lower_bound(rows.begin(), rows.end(), index,
-                                     [](const ParameterRow& r, ParameterIndex i) { return r.index < i; });
+    const auto it =
+        std::lower_bound(rows.begin(), rows.end(), index,
+                         [](const ParameterRow& r, ParameterIndex i) { return r.index < i; });
     return it != rows.end() && it->index == index ? &*it : nullptr;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-
 namespace orvex {
 namespace {
 

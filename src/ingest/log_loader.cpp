@@ -94,8 +94,7 @@ bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frame
 
 }  // namespace
 
-LoadResult loadFrames(const std::string& path, std::int32_t startOffset,
-                      const LoadHooks& hooks) {
+LoadResult loadFrames(const std::string& path, std::int32_t startOffset, const LoadHooks& hooks) {
     LoadResult result;
     std::int32_t offset = startOffset;
     std::string reason;

@@ -30,8 +30,8 @@ struct LoadResult {
     bool ok = false;
     std::string error;  // why the log could not be loaded
     LoadReport report;
-    FrameStore frames;              // every stored line with its frame time
-    std::int32_t clockOffset = 0;   // as the last usable clock-reference frame set it
+    FrameStore frames;             // every stored line with its frame time
+    std::int32_t clockOffset = 0;  // as the last usable clock-reference frame set it
 };
 
 // Optional observers of a running load.

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "session/session.h"
 #include "decode/value.h"
+#include "session/session.h"
 
 namespace orvex {
 namespace {

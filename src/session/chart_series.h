@@ -14,14 +14,16 @@ struct Session;
 // Caption, or caption + " [" + unit + "]".
 std::string chartTitle(const ParameterEntry& entry);
 
-// Rebuilds the chart from the series lines and values (values read with the given decimal separator).
+// Rebuilds the chart from the series lines and values (values read with the given decimal
+// separator).
 ChartModel buildChart(const std::vector<std::string>& seriesLines,
                       const std::vector<std::string>& valueTexts, char decimalSeparator);
 
 // Categories per label and tick for N rows above 100: N / 20 rounded half to even.
 int categoriesPerLabel(std::size_t rows);
 
-// Refreshes the chart title and chart for the index; an index without catalogue entry changes nothing.
+// Refreshes the chart title and chart for the index; an index without catalogue entry changes
+// nothing.
 void refreshChart(Session& session, ParameterIndex index);
 
 }  // namespace orvex

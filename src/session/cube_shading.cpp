@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "session/session.h"
 #include "decode/value.h"
+#include "session/session.h"
 
 namespace orvex {
 namespace {

@@ -23,8 +23,8 @@ long colourNumber(Rgb colour);
 // Text and outline colour on a face: black above colour number 49343, otherwise white.
 Rgb faceTextColour(Rgb faceColour);
 
-// Draws the frame of the selector position into the cube picture: the last kind-23 row whose time label
-// occurs in the position's series line. No match leaves the picture as it was.
+// Draws the frame of the selector position into the cube picture: the last kind-23 row whose time
+// label occurs in the position's series line. No match leaves the picture as it was.
 void redrawCube(Session& session);
 // The same for a given series line.
 void redrawCubeForLine(Session& session, std::string_view line);

@@ -84,13 +84,11 @@ void decodeAll(Session& session) {
         m.cubeFrameSelector.visible = false;
         m.cubeFramePositionVisible = false;
         m.setProgress(kBeaconIndex);
-        const int span = kLastIndex - kClockReferenceIndex;
-        DecodedLog log = decodeLog(session.frames, session.clockOffset,
-                                   [&m, span](std::size_t done, std::size_t total) {
-                                       m.setProgress(kClockReferenceIndex +
-                                                     static_cast<int>(static_cast<long long>(span) *
-                                                                      done / total));
-                                   });
+        DecodedLog log = decodeLog(
+            session.frames, session.clockOffset, [&m](std::size_t done, std::size_t total) {
+                constexpr long long span = kLastIndex - kClockReferenceIndex;
+                m.setProgress(kClockReferenceIndex + static_cast<int>(span * done / total));
+            });
         session.table = std::move(log.table);
         session.clockOffset = log.clockOffset;
         m.timeFrameLines = std::move(log.timeFrameLines);

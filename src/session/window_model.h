@@ -76,9 +76,9 @@ struct WindowModel {
     std::vector<std::string> beaconLines;
     std::vector<std::string> timeFrameLines;
     std::array<std::string, kIndexSlots> currentValues;  // current-value text per index
-    std::optional<std::size_t> frameCount;      // frames of the loaded log
-    std::optional<std::size_t> seriesCount;     // series lines; none while a scan runs
-    std::optional<std::size_t> timeFrameCount;  // time-frame lines
+    std::optional<std::size_t> frameCount;               // frames of the loaded log
+    std::optional<std::size_t> seriesCount;              // series lines; none while a scan runs
+    std::optional<std::size_t> timeFrameCount;           // time-frame lines
     std::optional<FramePosition> cubeFramePosition;
     bool cubeFramePositionVisible = false;
     ScrollBarModel cubeFrameSelector;

@@ -41,7 +41,8 @@ TEST(CommStatusDecoderTest, CommaDecimalSeparator) {
 
 TEST(CommStatusDecoderTest, PacketCountersAboveSignedRangeOverflow) {
     EXPECT_THROW(convertParameter(commStatusDecoder(), 288, frameWith({{8, 0x80}})), OverflowError);
-    EXPECT_THROW(convertParameter(commStatusDecoder(), 289, frameWith({{12, 0x80}})), OverflowError);
+    EXPECT_THROW(convertParameter(commStatusDecoder(), 289, frameWith({{12, 0x80}})),
+                 OverflowError);
 }
 
 TEST(BeaconTextTest, KeepsAllTwentyEightBytesFrom5To32) {

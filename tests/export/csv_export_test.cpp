@@ -1,13 +1,12 @@
-#include "session/csv_dialog_model.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "session/session.h"
+#include "session/csv_dialog_model.h"
 #include "session/open_log.h"
+#include "session/session.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "session/session.h"
-#include "session/csv_dialog_model.h"
+#include "decode/catalogue.h"
 #include "fuzz_support.h"
+#include "session/csv_dialog_model.h"
 #include "session/open_log.h"
+#include "session/session.h"
 
 namespace {
 

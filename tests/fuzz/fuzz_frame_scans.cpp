@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "session/decode_all.h"
 #include "decode/packet_decoder.h"
-#include "session/parameter_selection.h"
-#include "session/session.h"
 #include "fuzz_support.h"
 #include "ingest/clock_reference.h"
+#include "session/decode_all.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 
 namespace {
 

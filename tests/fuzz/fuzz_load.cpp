@@ -10,10 +10,10 @@
 #include <string>
 
 #include "decode/packet_decoder.h"
-#include "session/parameter_selection.h"
-#include "session/session.h"
 #include "fuzz_support.h"
 #include "session/open_log.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ void select(Session& session, ParameterIndex index) {
     }
     if (decoder == nullptr) return;
     const WindowModel& c = session.model;
-    check(c.seriesLines.size() == c.seriesValues.size(), "series lines and value texts differ in number");
+    check(c.seriesLines.size() == c.seriesValues.size(),
+          "series lines and value texts differ in number");
     check(c.seriesLines.size() == framesOfPacket(session, *decoder),
           "a completed scan missed frames of its packet");
     check(c.seriesCount == c.seriesLines.size(), "series line count is wrong");

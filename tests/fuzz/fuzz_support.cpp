@@ -48,13 +48,6 @@ bool sameChart(const ChartModel& a, const ChartModel& b) {
            a.categoriesPerLabel == b.categoriesPerLabel;
 }
 
-const PacketFamily* decoderOfKind(PacketKind kind) {
-    for (const PacketFamily* d : packetDecoders()) {
-        if (d->kind == kind) return d;
-    }
-    return nullptr;
-}
-
 std::string quoted(const Value& v) {
     return "\"" + v.valueText('.') + "\"";
 }
@@ -70,8 +63,8 @@ void checkSameRow(const Session& selected, const Session& decoded, std::size_t r
     }
     const PacketFamily* decoder = decoderOfKind(kind);
     if (decoder == nullptr) return;  // no values in either row
-    for (const ParameterRow& row : decoder->rows) {
-            const ParameterIndex index = row.index;
+    for (const ParameterRow& parameter : decoder->rows) {
+        const ParameterIndex index = parameter.index;
         const Value& a = selected.table.value(row, index);
         const Value& b = decoded.table.value(row, index);
         if (!(a == b)) {
@@ -99,19 +92,23 @@ void checkSameState(const Session& selected, const Session& decoded, std::string
                      d.currentValues[index] + "\" in " + std::string(context));
         }
     }
-    check(s.seriesLines == d.seriesLines && s.seriesValues == d.seriesValues && s.seriesCount == d.seriesCount,
+    check(s.seriesLines == d.seriesLines && s.seriesValues == d.seriesValues &&
+              s.seriesCount == d.seriesCount,
           "decode-all: series lists differ", context);
     check(s.beaconLines == d.beaconLines, "decode-all: beacon list differs", context);
-    check(s.timeFrameLines == d.timeFrameLines && s.timeFrameCount == d.timeFrameCount, "decode-all: time-frame list differs",
-          context);
-    check(s.cubeFrameSelector.visible == d.cubeFrameSelector.visible && s.cubeFrameSelector.minimum == d.cubeFrameSelector.minimum &&
+    check(s.timeFrameLines == d.timeFrameLines && s.timeFrameCount == d.timeFrameCount,
+          "decode-all: time-frame list differs", context);
+    check(s.cubeFrameSelector.visible == d.cubeFrameSelector.visible &&
+              s.cubeFrameSelector.minimum == d.cubeFrameSelector.minimum &&
               s.cubeFrameSelector.maximum == d.cubeFrameSelector.maximum &&
-              s.cubeFrameSelector.position == d.cubeFrameSelector.position && s.cubeFramePosition == d.cubeFramePosition &&
+              s.cubeFrameSelector.position == d.cubeFrameSelector.position &&
+              s.cubeFramePosition == d.cubeFramePosition &&
               s.cubeFramePositionVisible == d.cubeFramePositionVisible,
           "decode-all: scroll bar differs", context);
     check(s.chartTitle == d.chartTitle && sameChart(s.chart, d.chart), "decode-all: chart differs",
           context);
-    check(s.cubePicture.faces == d.cubePicture.faces && s.cubePicture.hasTime == d.cubePicture.hasTime &&
+    check(s.cubePicture.faces == d.cubePicture.faces &&
+              s.cubePicture.hasTime == d.cubePicture.hasTime &&
               s.cubePicture.timeText == d.cubePicture.timeText,
           "decode-all: cube differs", context);
 }

@@ -6,9 +6,9 @@
 #include <functional>
 #include <random>
 
+#include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
-#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -31,7 +31,8 @@ TEST(HexByteText, TwoUpperCaseDigits) {
 
 TEST(ParseFrameBytes, TakesColumnsOfEachByteAndToleratesShortLines) {
     std::string line = "PACKET 02 11 22 1B";
-    for (int i = 5; i <= 32; ++i) line.append(" ").append(hexByteText(static_cast<std::uint8_t>(i)));
+    for (int i = 5; i <= 32; ++i)
+        line.append(" ").append(hexByteText(static_cast<std::uint8_t>(i)));
     const FrameBytes b = parseFrameBytes(line);
     EXPECT_EQ(b.raw(1), 0x02);
     EXPECT_EQ(b.raw(4), 0x1B);

@@ -1,9 +1,8 @@
-#include "session/open_log.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "session/open_log.h"
 #include "session/session.h"
 #include "test_support.h"
 

@@ -3,9 +3,9 @@
 
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
+#include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
-#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -1,10 +1,9 @@
-#include "session/parameter_selection.h"
-#include "ingest/clock_reference.h"
-
 #include <gtest/gtest.h>
 
-#include "session/session.h"
+#include "ingest/clock_reference.h"
 #include "ingest/frame_bytes.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "decode/packet_decoder.h"
+#include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
-#include "session/open_log.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "session/session.h"
 #include "session/open_log.h"
+#include "session/session.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -31,6 +31,18 @@ std::string_view FrameStore::timeLabel(std::size_t i) const {
     return frameLine.substr(kTimeLabelColumn - 1);
 }
 
+DateValue FrameStore::frameTime(std::size_t i) const {
+    const std::string_view l = line(i);
+    const std::string_view t = l.substr(l.size() - kFrameTimeTextWidth);  // DD.MM.YYYY hh:mm:ss
+    const auto number = [&t](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t k = at; k < at + digits; ++k) value = value * 10 + (t[k] - '0');
+        return value;
+    };
+    return {civilToSeconds(number(6, 4), number(3, 2), number(0, 2), number(11, 2), number(14, 2),
+                           number(17, 2))};
+}
+
 void FrameStore::append(std::string_view rawLine, std::string_view frameTimeText) {
     if (starts_.empty()) starts_.push_back(0);
     text_.append(rawLine).append(" #").append(frameTimeText);

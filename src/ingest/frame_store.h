@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ingest/frame_bytes.h"
+
 namespace orvex {
 
 class FrameStore {
@@ -21,6 +23,9 @@ class FrameStore {
     }
     // The line from its character 160 on (the frame time text for a 157-character raw line).
     std::string_view timeLabel(std::size_t i) const;
+
+    // The frame time of FrameLine i, as its frame time text gives it.
+    DateValue frameTime(std::size_t i) const;
 
     // Appends a FrameLine: raw line, " #", frame time text.
     void append(std::string_view rawLine, std::string_view frameTimeText);

@@ -45,7 +45,10 @@ TEST_F(LoaderTest, FramesAheadOfTheFirstReferenceTakeItsOffset) {
     EXPECT_EQ(session.clockOffset, -5);
     EXPECT_EQ(session.model.timeFrameLines.size(), 2u);
     EXPECT_EQ(session.model.frameCount, 5u);
-    EXPECT_EQ(session.logPath, session.logPath);
+    EXPECT_EQ(session.logPath, (dir.path() / "pass.log").string());
+    for (std::size_t i = 1; i <= 5; ++i) {  // the frame time as a number reads the same
+        EXPECT_EQ(frameTimeText(session.frames.frameTime(i)), frameTimeOf(session, i)) << i;
+    }
     EXPECT_EQ(session.frames.line(1).substr(157, 2), " #");
 }
 
@@ -74,6 +77,11 @@ TEST_F(LoaderTest, ShortAndLongLinesKeepTheirTimeLabelRule) {
     EXPECT_EQ(frameTimeOf(session, 2), "Z #17.03.2012 10:00:00");
     // The 156-character line: " #" at 157-158, so the label lacks the time's first character.
     EXPECT_EQ(frameTimeOf(session, 3), frameTimeText(unixSecondsToDate(133197840)).substr(1));
+    for (std::size_t i = 1; i <= 3; ++i) {  // whatever the line's length
+        EXPECT_EQ(session.frames.frameTime(i), (i == 3 ? unixSecondsToDate(133197840)
+                                                       : unixSecondsToDate(kT0 / 1000)))
+            << i;
+    }
 }
 
 TEST_F(LoaderTest, HalfSecondReceiveTimeRoundsToEven) {

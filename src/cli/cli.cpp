@@ -127,6 +127,7 @@ std::string usage() {
     return "Usage: orvex-decode [--decimal-separator . | ,] COMMAND LOG [ARGS]\n"
            "\n"
            "Decodes an ORVEX-1 telemetry log as the desktop program's File > Open does.\n"
+           "LOG may be a file, a FIFO, or - for standard input; it is read once.\n"
            "\n"
            "Commands:\n"
            "  frames LOG            every stored frame line with its frame time\n"

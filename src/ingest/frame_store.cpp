@@ -43,6 +43,10 @@ DateValue FrameStore::frameTime(std::size_t i) const {
                            number(17, 2))};
 }
 
+void FrameStore::setFrameTime(std::size_t i, DateValue frameTime) {
+    writeFrameTimeText(frameTime, text_.data() + starts_[i] - kFrameTimeTextWidth);
+}
+
 void FrameStore::append(std::string_view rawLine, std::string_view frameTimeText) {
     if (starts_.empty()) starts_.push_back(0);
     text_.append(rawLine).append(" #").append(frameTimeText);

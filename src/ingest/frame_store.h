@@ -27,6 +27,11 @@ class FrameStore {
     // The frame time of FrameLine i, as its frame time text gives it.
     DateValue frameTime(std::size_t i) const;
 
+    // Rewrites the frame time text of FrameLine i (a frame timed before its offset was known).
+    void setFrameTime(std::size_t i, DateValue frameTime);
+    // Bytes of text held.
+    std::size_t bytes() const { return text_.size(); }
+
     // Appends a FrameLine: raw line, " #", frame time text.
     void append(std::string_view rawLine, std::string_view frameTimeText);
     void reserve(std::size_t lines, std::size_t bytes);

@@ -2,6 +2,7 @@
 #include "ingest/line_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,12 +29,13 @@ std::size_t terminatorAt(const char* text, std::size_t size) {
 }  // namespace
 
 LineReader::~LineReader() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr && ownsFile_) std::fclose(file_);
 }
 
 bool LineReader::open(const std::string& path, std::string& reason) {
+    const bool standardInput = path == "-";
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if ((standardInput ? ::fstat(STDIN_FILENO, &info) : ::stat(path.c_str(), &info)) != 0) {
         reason = std::strerror(errno);
         return false;
     }
@@ -41,14 +43,21 @@ bool LineReader::open(const std::string& path, std::string& reason) {
         reason = std::strerror(EISDIR);
         return false;
     }
-    file_ = std::fopen(path.c_str(), "rb");
+    // A device never ends (/dev/zero) or is a terminal: neither is a log.
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        reason = "a device, not a log file";
+        return false;
+    }
+    file_ = standardInput ? stdin : std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
         reason = std::strerror(errno);
         return false;
     }
-    fileSize_ = static_cast<long long>(info.st_size);
+    ownsFile_ = !standardInput;
+    fileSize_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
     // A small log needs no megabyte of buffer (a file that grows meanwhile is still read whole).
-    const auto wanted = static_cast<std::size_t>(std::max<long long>(fileSize_, 4096));
+    const auto wanted = static_cast<std::size_t>(
+        S_ISREG(info.st_mode) ? std::max<long long>(fileSize_, 4096) : kBufferSize);
     buffer_.resize(std::min(kBufferSize, wanted));
     return true;
 }

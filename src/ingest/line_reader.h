@@ -16,7 +16,8 @@ class LineReader {
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // False with the system's reason when the file cannot be opened for reading.
+    // False with the reason when the file cannot be opened for reading. "-" is standard input.
+    // Regular files, pipes, FIFOs and sockets are read; folders and devices are refused.
     bool open(const std::string& path, std::string& reason);
     // The next line, valid until the next call; false at the end or on a read error.
     bool next(std::string_view& line);
@@ -24,12 +25,13 @@ class LineReader {
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
     std::size_t lineNumber() const { return lineNumber_; }
-    long long fileSize() const { return fileSize_; }
+    long long fileSize() const { return fileSize_; }  // 0 when unknown (a pipe)
 
   private:
     bool fill();
 
     std::FILE* file_ = nullptr;
+    bool ownsFile_ = false;  // standard input stays open
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

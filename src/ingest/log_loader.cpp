@@ -1,7 +1,13 @@
-// The two passes of the loader.
+// The loader: one pass over the input, so pipes and FIFOs read exactly as files do.
 #include "ingest/log_loader.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "ingest/clock_reference.h"
@@ -11,6 +17,7 @@ namespace orvex {
 namespace {
 
 constexpr std::size_t kReportEvery = 4 << 20;  // bytes of log between two progress reports
+constexpr const char* kOutOfMemory = "\x01out of memory";  // a reason no system message has
 
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
     if (report.warnings.size() < LoadReport::kMaxWarnings) {
@@ -29,66 +36,113 @@ std::optional<std::int32_t> referenceOffset(std::string_view line, std::size_t l
     return check.offset;
 }
 
-// First pass: the first reference line, or the file's last line when there is none, sets the
-// offset that the frames ahead of the first reference line take.
-bool firstPass(const std::string& path, std::int32_t& offset, std::string& error) {
-    LineReader reader;
-    if (!reader.open(path, error)) return false;
-    std::string last;
-    std::size_t lastNumber = 0;
-    std::string_view line;
-    while (reader.next(line)) {
-        last.assign(line);
-        lastNumber = reader.lineNumber();
-        if (isReferenceLine(line)) break;
+// Frames ahead of the first clock-reference line take the offset that line gives (or, in a log
+// without one, the offset of its last line if that is a clock-reference frame). Reading once,
+// they are stored with a provisional time and re-timed when that offset is known.
+struct PendingFrames {
+    std::vector<std::pair<std::size_t, DateValue>> frames;  // slot, receive time
+    bool resolved = false;
+
+    void resolve(FrameStore& store, std::int32_t offset) {
+        for (auto [slot, received] : frames) {
+            received.seconds += offset;
+            store.setFrameTime(slot, received);
+        }
+        frames.clear();
+        frames.shrink_to_fit();
+        resolved = true;
     }
-    if (reader.failed()) {
-        error = reader.failure();
-        return false;
+};
+
+// Bytes the store may take: three quarters of the physical memory, and of the address-space
+// limit when one is set, so that an endless input ends with a message rather than the kernel's
+// out-of-memory killer.
+std::size_t defaultMemoryLimit() {
+    double limit = 0.75 * static_cast<double>(::sysconf(_SC_PHYS_PAGES)) *
+                   static_cast<double>(::sysconf(_SC_PAGESIZE));
+    struct rlimit as {};
+    if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+        limit = std::min(limit, 0.75 * static_cast<double>(as.rlim_cur));
     }
-    if (hasPacketType(last, kClockReferenceType)) {
-        LoadReport ignored;  // the second pass reports every reference line once
-        if (auto o = referenceOffset(last, lastNumber, ignored)) offset = *o;
-    }
-    return true;
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::numeric_limits<std::size_t>::max();
 }
 
-bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frames,
-                LoadReport& report, std::string& error,
-                const std::function<void(double)>& reading) {
+struct Reading {
     LineReader reader;
-    if (!reader.open(path, error)) return false;
-    frames.reserve(static_cast<std::size_t>(reader.fileSize() / 150 + 16),
-                   static_cast<std::size_t>(reader.fileSize() + reader.fileSize() / 6 + 64));
+    FrameStore frames;
+    PendingFrames pending;
+    std::int32_t offset = 0;
+    std::int32_t startOffset = 0;
+    bool lastLineEmpty = true;
+};
+
+// Stores one non-empty line with its frame time, moving the offset at a reference line.
+void storeLine(Reading& r, std::string_view line, LoadReport& report) {
+    const bool reference = isReferenceLine(line);
+    if (reference) {
+        const std::optional<std::int32_t> o = referenceOffset(line, r.reader.lineNumber(), report);
+        if (o) r.offset = *o;
+        if (!r.pending.resolved) r.pending.resolve(r.frames, o ? *o : r.startOffset);
+    }
+    DateValue received = kZeroDate;
+    if (const std::optional<double> ms = receiveTimeNumber(line)) {
+        received = unixSecondsToDate(*ms / 1000);
+    } else {
+        ++report.unreadableReceiveTimes;
+        warn(report, r.reader.lineNumber(), "no receive time at columns 145-157");
+    }
+    DateValue frameTime = received;
+    frameTime.seconds += r.offset;
+    char timeText[kFrameTimeTextWidth];
+    writeFrameTimeText(frameTime, timeText);
+    r.frames.append(line, std::string_view(timeText, kFrameTimeTextWidth));
+    if (!r.pending.resolved) r.pending.frames.emplace_back(r.frames.count(), received);
+}
+
+// At the end: frames still waiting for an offset take the last line's, when it has one.
+void finishPending(Reading& r) {
+    if (r.pending.resolved) return;
+    std::int32_t offset = r.startOffset;
+    if (!r.lastLineEmpty && !r.frames.empty()) {
+        const std::string_view stored = r.frames.line(r.frames.count());
+        const std::string_view last = stored.substr(0, stored.size() - 2 - kFrameTimeTextWidth);
+        if (hasPacketType(last, kClockReferenceType)) {
+            if (const auto check = checkReferenceFrame(last); check.offset) offset = *check.offset;
+        }
+    }
+    r.offset = offset;
+    r.pending.resolve(r.frames, offset);
+}
+
+// Reads every line once. False with the reason on a read failure or when memory runs out.
+bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
+    const long long size = r.reader.fileSize();
+    r.frames.reserve(static_cast<std::size_t>(size / 150 + 16),
+                     static_cast<std::size_t>(size + size / 6 + 64));
+    const std::size_t memoryLimit = hooks.memoryLimit != 0 ? hooks.memoryLimit
+                                                           : defaultMemoryLimit();
     std::string_view line;
     std::size_t bytesRead = 0;
     std::size_t nextReport = kReportEvery;
-    while (reader.next(line)) {
+    while (r.reader.next(line)) {
         bytesRead += line.size() + 1;
-        if (reading && bytesRead >= nextReport && reader.fileSize() > 0) {
-            reading(std::min(1.0, static_cast<double>(bytesRead) / reader.fileSize()));
+        if (hooks.reading && bytesRead >= nextReport && size > 0) {
+            hooks.reading(std::min(1.0, static_cast<double>(bytesRead) / size));
             nextReport = bytesRead + kReportEvery;
         }
+        r.lastLineEmpty = line.empty();
         if (line.empty()) continue;
-        if (isReferenceLine(line)) {
-            if (auto o = referenceOffset(line, reader.lineNumber(), report)) offset = *o;
+        if (r.frames.bytes() + line.size() > memoryLimit) {
+            error = kOutOfMemory;
+            return false;
         }
-        DateValue frameTime = kZeroDate;
-        if (const std::optional<double> ms = receiveTimeNumber(line)) {
-            frameTime = unixSecondsToDate(*ms / 1000);
-        } else {
-            ++report.unreadableReceiveTimes;
-            warn(report, reader.lineNumber(), "no receive time at columns 145-157");
-        }
-        frameTime.seconds += offset;
-        char timeText[kFrameTimeTextWidth];
-        writeFrameTimeText(frameTime, timeText);
-        frames.append(line, std::string_view(timeText, kFrameTimeTextWidth));
+        storeLine(r, line, report);
     }
-    if (reader.failed()) {
-        error = reader.failure();
+    if (r.reader.failed()) {
+        error = r.reader.failure();
         return false;
     }
+    finishPending(r);
     return true;
 }
 
@@ -96,24 +150,35 @@ bool secondPass(const std::string& path, std::int32_t& offset, FrameStore& frame
 
 LoadResult loadFrames(const std::string& path, std::int32_t startOffset, const LoadHooks& hooks) {
     LoadResult result;
-    std::int32_t offset = startOffset;
+    auto r = std::make_unique<Reading>();
+    r->offset = r->startOffset = startOffset;
     std::string reason;
-    FrameStore frames;
-    bool read = firstPass(path, offset, reason);
-    if (read && hooks.betweenPasses) hooks.betweenPasses();
-    read = read && secondPass(path, offset, frames, result.report, reason, hooks.reading);
+    bool read = r->reader.open(path, reason);
+    try {
+        read = read && readLines(*r, result.report, hooks, reason);
+    } catch (const std::bad_alloc&) {
+        read = false;
+        reason = kOutOfMemory;
+    }
     if (!read) {
-        result.error = "Cannot open " + path + ": " + reason;
+        result.error = reason == kOutOfMemory
+                           ? "Not enough memory to load " + path + " (" +
+                                 std::to_string(r->frames.count()) + " frames read)"
+                           : "Cannot open " + path + ": " + reason;
         return result;
     }
-    if (frames.empty()) {
+    if (r->frames.empty()) {
         result.error = path + " holds no telemetry frames";
         return result;
     }
+    if (result.report.unreadableReceiveTimes == r->frames.count()) {
+        result.error = path + " is not a telemetry log (no line carries a receive time)";
+        return result;
+    }
     result.ok = true;
-    result.report.frames = frames.count();
-    result.frames = std::move(frames);
-    result.clockOffset = offset;
+    result.report.frames = r->frames.count();
+    result.frames = std::move(r->frames);
+    result.clockOffset = r->offset;
     return result;
 }
 

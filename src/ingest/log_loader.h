@@ -1,5 +1,5 @@
-// Loading a telemetry log: two passes over the file give every line its frame time from the
-// clock-reference frames. Decoding is the next layer's business.
+// Loading a telemetry log: one pass over a file, FIFO, pipe or standard input gives every line
+// its frame time from the clock-reference frames. Decoding is the next layer's business.
 #pragma once
 
 #include <cstddef>
@@ -36,14 +36,16 @@ struct LoadResult {
 
 // Optional observers of a running load.
 struct LoadHooks {
-    // Now and then while the second pass reads the file: the share read so far, 0 to 1, so a
-    // window can keep itself painted and show progress.
+    // Now and then while the file is read: the share read so far, 0 to 1, so a window can keep
+    // itself painted and show progress. Not called for a pipe, whose size is unknown.
     std::function<void(double share)> reading;
-    // After the first pass (tests use it to change the file meanwhile).
-    std::function<void()> betweenPasses;
+    // Bytes the frame store may grow to before the load gives up for want of memory; 0 for
+    // three quarters of the physical memory (or of the address-space limit, when lower).
+    std::size_t memoryLimit = 0;
 };
 
-// Reads the log at path. startOffset is the clock offset in force before it (the frames of a log
+// Reads the log at path ("-": standard input). Refuses folders, devices, inputs without a frame
+// and inputs in which no line carries a receive time. startOffset is the clock offset in force before it (the frames of a log
 // without a usable clock-reference frame keep it).
 LoadResult loadFrames(const std::string& path, std::int32_t startOffset,
                       const LoadHooks& hooks = {});

@@ -77,31 +77,40 @@ void setCurrentValues(Session& session, const Outcomes& outcomes) {
 
 }  // namespace
 
-void decodeAll(Session& session) {
-    WindowModel& m = session.model;
+DecodedLog decodeWithProgress(WindowModel& m, const FrameStore& frames, std::int32_t offset) {
     m.progress.maximum = kLastIndex;
-    if (!session.logPath.empty()) {
-        m.cubeFrameSelector.visible = false;
-        m.cubeFramePositionVisible = false;
-        m.setProgress(kBeaconIndex);
-        DecodedLog log = decodeLog(
-            session.frames, session.clockOffset, [&m](std::size_t done, std::size_t total) {
-                constexpr long long span = kLastIndex - kClockReferenceIndex;
-                m.setProgress(kClockReferenceIndex + static_cast<int>(span * done / total));
-            });
-        session.table = std::move(log.table);
-        session.clockOffset = log.clockOffset;
-        m.timeFrameLines = std::move(log.timeFrameLines);
-        for (const std::size_t row : log.beaconRows) {
-            m.beaconLines.push_back(beaconLine(session.frames, row));
-        }
-        setCurrentValues(session, log.outcomes);
-        finishFrameSelector(session, log.outcomes);
-        finishLastSelections(session, log.outcomes);
-        m.cubeFrameSelector.visible = false;
-        m.cubeFramePositionVisible = false;
+    m.setProgress(kBeaconIndex);
+    return decodeLog(frames, offset, [&m](std::size_t done, std::size_t total) {
+        constexpr long long span = kLastIndex - kClockReferenceIndex;
+        m.setProgress(kClockReferenceIndex + static_cast<int>(span * done / total));
+    });
+}
+
+void applyDecodedLog(Session& session, DecodedLog log) {
+    WindowModel& m = session.model;
+    m.cubeFrameSelector.visible = false;
+    m.cubeFramePositionVisible = false;
+    session.table = std::move(log.table);
+    session.clockOffset = log.clockOffset;
+    m.timeFrameLines = std::move(log.timeFrameLines);
+    for (const std::size_t row : log.beaconRows) {
+        m.beaconLines.push_back(beaconLine(session.frames, row));
     }
+    setCurrentValues(session, log.outcomes);
+    finishFrameSelector(session, log.outcomes);
+    finishLastSelections(session, log.outcomes);
+    m.cubeFrameSelector.visible = false;
+    m.cubeFramePositionVisible = false;
     m.setProgress(0);
+}
+
+void decodeAll(Session& session) {
+    if (session.logPath.empty()) {
+        session.model.progress.maximum = kLastIndex;
+        session.model.setProgress(0);
+        return;
+    }
+    applyDecodedLog(session, decodeWithProgress(session.model, session.frames, session.clockOffset));
 }
 
 }  // namespace orvex

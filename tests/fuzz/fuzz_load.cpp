@@ -1,6 +1,7 @@
 // Arbitrary bytes as a telemetry log: load them, then select every parameter in turn.
 //
-// Checks: a log loads exactly when it holds a non-empty line; every non-empty line is stored in
+// Checks: a log loads exactly when it holds a non-empty line with a receive time; the same bytes
+// read from standard input (a pipe) give the same frames as the file; every non-empty line is stored in
 // file order, followed by " #" and a 19-character frame time text; every frame has its table
 // row; a selection either fills one series line per frame of its packet or stops with a scan
 // error that names a stored frame; the decode-all pass of the load leaves the state that
@@ -9,7 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "decode/packet_decoder.h"
+#include "ingest/clock_reference.h"
 #include "fuzz_support.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
@@ -44,7 +50,10 @@ std::size_t framesOfPacket(const Session& session, const PacketFamily& decoder) 
 
 void checkStoredFrames(const Session& session, std::string_view log, const LoadResult& result) {
     const std::vector<std::string_view> lines = fuzz::nonEmptyLines(log);
-    check(result.ok == !lines.empty(), "load succeeded without frames or failed with frames",
+    const bool anyReceiveTime = std::any_of(lines.begin(), lines.end(), [](std::string_view l) {
+        return receiveTimeNumber(l).has_value();
+    });
+    check(result.ok == anyReceiveTime, "load succeeded without a receive time or failed with one",
           result.error);
     if (!result.ok) return;
     const std::size_t n = session.frames.count();
@@ -82,12 +91,37 @@ void select(Session& session, ParameterIndex index) {
 
 }  // namespace
 
+// The bytes through a pipe on standard input ("-") load as the file did. Inputs stay below a
+// pipe's buffer (64 KiB), so they are written whole before the read.
+void checkStandardInput(std::string_view log, const Session& fromFile, const LoadResult& result) {
+    if (log.size() >= 60000) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    check(::write(fds[1], log.data(), log.size()) == static_cast<ssize_t>(log.size()),
+          "pipe write failed");
+    ::close(fds[1]);
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+    const LoadResult piped = loadFrames("-", 0);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    std::clearerr(stdin);
+    check(piped.ok == result.ok, "standard input and file disagree on loading", piped.error);
+    if (!piped.ok) return;
+    check(piped.frames.count() == fromFile.frames.count(), "standard input frame count differs");
+    for (std::size_t i = 1; i <= piped.frames.count(); ++i) {
+        check(piped.frames.line(i) == fromFile.frames.line(i), "standard input frame differs");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view log = fuzz::asText(data, size);
     const std::string path = fuzz::writeScratchFile("input.log", log);
     Session loaded;
     const LoadResult result = openLog(loaded, path);
     checkStoredFrames(loaded, log, result);
+    checkStandardInput(log, loaded, result);
     if (result.ok) {
         // The same frames selected index by index, as the decode-all pass stands for.
         Session selected;

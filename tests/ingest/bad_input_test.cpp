@@ -45,6 +45,8 @@ std::string counterFrames() {
     return log;
 }
 
+constexpr const char* kNotALog = "is not a telemetry log (no line carries a receive time)";
+
 struct BadInput {
     const char* name;
     std::function<std::string()> content;  // the log file's bytes
@@ -57,14 +59,24 @@ const std::vector<BadInput>& badInputs() {
         {"empty file", [] { return std::string(); }, false, "holds no telemetry frames"},
         {"only empty lines", [] { return std::string("\r\n\n\r\r\n"); }, false,
          "holds no telemetry frames"},
-        {"random bytes", [] { return randomBytes(20000, 7); }, true, "without a receive time"},
-        {"NUL bytes", [] { return std::string(5000, '\0'); }, true, "without a receive time"},
-        {"10 MB single line", [] { return std::string(10 << 20, 'A'); }, true,
-         "without a receive time"},
-        {"a line of 2 characters", [] { return std::string("PA\r\n"); }, true,
-         "without a receive time"},
+        // Files without a single receive time are not logs at all; the loaded log stays.
+        {"random bytes", [] { return randomBytes(20000, 7); }, false, kNotALog},
+        {"NUL bytes", [] { return std::string(5000, '\0'); }, false, kNotALog},
+        {"blank lines", [] { return std::string("   \r\n\t\n  \n"); }, false, kNotALog},
+        {"10 MB single line", [] { return std::string(10 << 20, 'A'); }, false, kNotALog},
+        {"a line of 2 characters", [] { return std::string("PA\r\n"); }, false, kNotALog},
         {"no number at 145-157",
-         [] { return withReceiveTime(packetLine(2, 0x19, 0), "  12:00:00 PM") + "\r\n"; }, true,
+         [] { return withReceiveTime(packetLine(2, 0x19, 0), "  12:00:00 PM") + "\r\n"; }, false,
+         kNotALog},
+        // A damaged log still loads, with its damage reported.
+        {"random bytes around one frame",
+         [] {
+             return randomBytes(3000, 8) + "\n" + packetLine(2, 0x19, kT0) + "\n" +
+                    randomBytes(3000, 9);
+         },
+         true, "without a receive time"},
+        {"a 10 MB line after a frame",
+         [] { return packetLine(2, 0x19, kT0) + "\n" + std::string(10 << 20, 'A'); }, true,
          "without a receive time"},
         {"receive time of 13 nines",
          [] { return withReceiveTime(packetLine(2, 0x19, 0), "9999999999999"); }, true, ""},
@@ -119,17 +131,37 @@ TEST(BadInput, EveryCaseLoadsOrIsRefusedClearlyAndNothingIsLost) {
     }
 }
 
-TEST(BadInput, FileThatDisappearsBetweenThePassesChangesNothing) {
+TEST(BadInput, FoldersAndDevicesAreRefused) {
     test::TempDir dir;
+    for (const auto& [path, message] :
+         std::vector<std::pair<std::string, std::string>>{
+             {dir.path().string(), "Is a directory"},
+             {"/dev/zero", "a device, not a log file"},
+             {"/dev/null", "a device, not a log file"},
+             {(dir.path() / "missing.log").string(), "No such file or directory"}}) {
+        SCOPED_TRACE(path);
+        Session session;
+        const LoadResult r = openLog(session, path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "Cannot open " + path + ": " + message);
+        EXPECT_TRUE(session.logPath.empty());
+    }
+}
+
+TEST(BadInput, MemoryLimitEndsTheLoadWithACountAndChangesNothing) {
+    test::TempDir dir;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) lines.push_back(packetLine(0x02, 0x19, kT0 + i * 1000));
+    const std::string path = dir.writeLog("big.log", lines);
     Session session;
     const std::string good = dir.writeLog("good.log", {packetLine(0x02, 0x19, kT0)});
     ASSERT_TRUE(openLog(session, good).ok);
-    const std::string path = dir.writeLog("vanishing.log", {packetLine(0x03, 0x19, kT0)});
     LoadHooks hooks;
-    hooks.betweenPasses = [&] { std::filesystem::remove(path); };
+    hooks.memoryLimit = 50 * 180;  // about fifty stored lines
     const LoadResult r = openLog(session, path, hooks);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("Cannot open " + path), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.rfind("Not enough memory to load " + path + " (", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(" frames read)"), std::string::npos) << r.error;
     EXPECT_EQ(session.logPath, good);
     EXPECT_EQ(session.frames.count(), 1u);
 }

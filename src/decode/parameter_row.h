@@ -111,7 +111,7 @@ constexpr bool wellFormedRows(const ParameterRow (&rows)[N]) {
         if (r.reads.first < 1 || r.reads.count < 1) return false;
         if (r.reads.first + r.reads.count - 1 > FrameBytes::kCount) return false;
         if (r.canStopScan() && r.reads.count != 2 && r.reads.count != 4) return false;
-        if (r.convert == nullptr || r.caption.empty() || r.page.empty()) return false;
+        if (r.caption.empty() || r.page.empty()) return false;
     }
     return true;
 }

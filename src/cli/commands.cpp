@@ -47,7 +47,7 @@ int printParameters(std::ostream& out) {
 
 int printFrames(const Session& session, std::ostream& out) {
     for (std::size_t i = 1; i <= session.frames.count(); ++i) {
-        out << displayText(session.frames.line(i)) << '\n';
+        out << displayText(session.frames.line(i).view()) << '\n';
     }
     return kOk;
 }
@@ -120,7 +120,7 @@ int printTable(const Session& session, char separator, std::ostream& out) {
     for (std::size_t row = 1; row <= session.table.rowCount(); ++row) {
         const PacketKind kind = session.table.kind(row);
         if (kind == PacketKind::None) continue;
-        out << csvCell(displayText(session.rowTime(row)), separator) << separator
+        out << csvCell(displayText(session.rowTime(row).view()), separator) << separator
             << static_cast<int>(kind);
         for (const ParameterEntry& e : catalogue) {
             out << separator

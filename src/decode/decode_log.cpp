@@ -1,8 +1,12 @@
-// One pass over the frame store decodes every parameter of every frame. The per-parameter rule
-// of a scan (it stops at its own first failing frame) is kept per index.
+// One pass over the frame store decodes every parameter of every frame, on two threads for a
+// large log: each decodes a share of the frames on its own, and the per-parameter rule of a scan
+// (it stops at its own first failing frame, and a packet's row is written while any of its scans
+// runs) is then settled over the whole log.
 #include "decode/decode_log.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "decode/packet_decoder.h"
 #include "ingest/clock_reference.h"
@@ -10,102 +14,230 @@
 namespace orvex {
 namespace {
 
-// Per packet: frames seen so far and the last of them.
-struct KindProgress {
-    std::size_t frames = 0;
-    std::size_t lastRow = 0;
+constexpr std::size_t kNone = DecodedTable::kNotStopped;
+constexpr std::size_t kParallelFrom = 100'000;  // below this a second thread does not pay
+constexpr std::size_t kProgressEvery = 1 << 16;
+
+// What the frames of one share give.
+struct Share {
+    std::size_t first = 1;
+    std::size_t last = 0;
+    std::vector<std::size_t> beaconRows;
+    std::vector<std::size_t> referenceRows;
+    std::array<std::size_t, kIndexSlots> firstFailure{};  // by index; kNone where none
 };
 
-constexpr std::size_t kDecoderCount = 9;
-using KindProgresses = std::array<KindProgress, kDecoderCount>;  // in packetDecoders() order
+// Position in packetDecoders() of a standard frame's packet, from its type and subtype bytes.
+int decoderOfBytes(const FrameBytes& b) {
+    static const std::array<std::array<int, 3>, 5> table = [] {
+        std::array<std::array<int, 3>, 5> t{};
+        for (auto& row : t) row.fill(-1);
+        const auto decoders = packetDecoders();
+        for (std::size_t k = 0; k < decoders.size(); ++k) {
+            const int type = decoders[k]->packetType[1] - '0';
+            const int subtype = parseHexByte(decoders[k]->packetSubtype) - 0x19;
+            t[static_cast<std::size_t>(type)][static_cast<std::size_t>(subtype)] =
+                static_cast<int>(k);
+        }
+        return t;
+    }();
+    const int type = b.raw(1);
+    const int subtype = b.raw(4) - 0x19;
+    if (type > 4 || subtype < 0 || subtype > 2) return -1;
+    return table[static_cast<std::size_t>(type)][static_cast<std::size_t>(subtype)];
+}
 
-// Position of the line's packet in packetDecoders(), or -1.
-int decoderOfLine(std::string_view line) {
-    if (line.size() < kSubtypeColumn + 1) return -1;
-    const char* type = line.data() + kTypeColumn - 1;
-    const char* subtype = line.data() + kSubtypeColumn - 1;
+// Position in packetDecoders() of a kept line's packet, read from its text, or -1.
+int decoderOfText(const FrameStore& frames, std::size_t i) {
     const auto decoders = packetDecoders();
     for (std::size_t k = 0; k < decoders.size(); ++k) {
-        const PacketFamily& d = *decoders[k];
-        if (type[0] == d.packetType[0] && type[1] == d.packetType[1] &&
-            subtype[0] == d.packetSubtype[0] && subtype[1] == d.packetSubtype[1]) {
+        if (frames.hasPacket(i, decoders[k]->packetType, decoders[k]->packetSubtype)) {
             return static_cast<int>(k);
         }
     }
     return -1;
 }
 
-// Only the counters can stop a scan; every other value of the frame is converted when the
-// table is read. The row is written when at least one of the packet's scans is still running.
-void decodeFrame(DecodedLog& log, std::size_t row, const FrameBytes& bytes,
-                 const PacketFamily& family, KindProgress& progress) {
-    for (const ParameterRow& r : family.rows) {
-        if (!r.canStopScan()) continue;
-        ScanOutcome& outcome = log.outcomes[static_cast<std::size_t>(r.index)];
-        if (outcome.stopped) continue;
-        try {
-            r.convert(bytes);
-        } catch (const ScanError&) {
-            outcome.stopped = true;  // this parameter's scan ends here; the others go on
-            outcome.lines = progress.frames;
-            outcome.lastRow = progress.lastRow;
-            log.table.stopIndex(r.index, row);
-        }
+enum class LineKind { Beacon, Reference, Packet, Other };
+
+LineKind classify(const FrameStore& frames, std::size_t i, int& decoder) {
+    if (frames.isStandard(i)) {
+        const int type = frames.frameBytes(i).raw(1);
+        if (type == 0x07) return LineKind::Beacon;
+        if (type == 0x00) return LineKind::Reference;
+        decoder = decoderOfBytes(frames.frameBytes(i));
+    } else {
+        if (frames.hasPacketType(i, kBeaconType)) return LineKind::Beacon;
+        if (frames.hasPacketType(i, kClockReferenceType)) return LineKind::Reference;
+        decoder = decoderOfText(frames, i);
     }
-    const bool anyRunning = std::any_of(family.rows.begin(), family.rows.end(), [&](const auto& r) {
-        return !log.outcomes[static_cast<std::size_t>(r.index)].stopped;
-    });
-    if (!anyRunning) return;
-    log.table.setFrame(row, family, bytes);
-    ++progress.frames;
-    progress.lastRow = row;
+    return decoder >= 0 ? LineKind::Packet : LineKind::Other;
 }
 
-// Lines and last frame of every index whose scan did not stop: those of its packet.
-void completeOutcomes(const KindProgresses& kinds, DecodedLog& log) {
-    const auto decoders = packetDecoders();
-    for (std::size_t k = 0; k < decoders.size(); ++k) {
-        for (const ParameterRow& r : decoders[k]->rows) {
-            ScanOutcome& o = log.outcomes[static_cast<std::size_t>(r.index)];
-            if (o.stopped) continue;
-            o.lines = kinds[k].frames;
-            o.lastRow = kinds[k].lastRow;
+// Decodes the frames of a share: the kinds of its rows, its beacons and clock references, and
+// the first frame at which each counter fails. Only counters can fail; everything else is
+// converted when the table is read.
+void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
+                 const std::function<void(std::size_t)>& advanced) {
+    share.firstFailure.fill(kNone);
+    for (std::size_t i = share.first; i <= share.last; ++i) {
+        int k = -1;
+        switch (classify(frames, i, k)) {
+            case LineKind::Beacon:
+                share.beaconRows.push_back(i);
+                break;
+            case LineKind::Reference:
+                share.referenceRows.push_back(i);
+                break;
+            case LineKind::Packet: {
+                const PacketFamily& family = *packetDecoders()[static_cast<std::size_t>(k)];
+                table.setKind(i, family.kind);
+                for (const ParameterRow& r : family.rows) {
+                    std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r.index)];
+                    if (!r.canStopScan() || failure != kNone) continue;
+                    try {
+                        r.convert(frames.frameBytes(i));
+                    } catch (const ScanError&) {
+                        failure = i;
+                    }
+                }
+                break;
+            }
+            case LineKind::Other:
+                break;
+        }
+        if (advanced && (i - share.first) % kProgressEvery == kProgressEvery - 1) advanced(i);
+    }
+}
+
+// The clock-reference frames in order, until the first unusable one.
+void readClockReferences(const FrameStore& frames, const std::vector<std::size_t>& rows,
+                         DecodedLog& log) {
+    for (const std::size_t i : rows) {
+        const FrameLineText line = frames.line(i);
+        try {
+            readClockReference(line, log.clockOffset, log.timeFrameLines);
+        } catch (const ScanError&) {
+            return;
         }
     }
+}
+
+// A packet whose every parameter is a counter writes no row once all of them have stopped.
+void dropRowsAfterEveryScanStopped(const FrameStore& frames, DecodedLog& log) {
+    for (const PacketFamily* family : packetDecoders()) {
+        std::size_t lastStop = 0;
+        for (const ParameterRow& r : family->rows) {
+            const ScanOutcome& o = log.outcomes[static_cast<std::size_t>(r.index)];
+            lastStop = (!r.canStopScan() || !o.stopped) ? kNone : std::max(lastStop, o.lastRow);
+            if (lastStop == kNone) break;
+        }
+        if (lastStop == kNone) continue;
+        for (std::size_t i = lastStop; i <= frames.count(); ++i) {
+            if (log.table.kind(i) == family->kind) log.table.setKind(i, PacketKind::None);
+        }
+    }
+}
+
+// Lines and last frame of every index's scan: the rows of its packet before the frame where it
+// stopped, or all of them.
+void countOutcomes(std::size_t n, DecodedLog& log) {
+    std::vector<std::pair<std::size_t, ParameterIndex>> stops;  // row, index
+    for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
+        const ScanOutcome& o = log.outcomes[static_cast<std::size_t>(index)];
+        if (o.stopped) stops.emplace_back(o.lastRow, index);
+    }
+    std::sort(stops.begin(), stops.end());
+    std::array<std::size_t, 64> lines{};  // by PacketKind value
+    std::array<std::size_t, 64> last{};
+    std::size_t next = 0;
+    for (std::size_t i = 1; i <= n + 1; ++i) {
+        for (; next < stops.size() && stops[next].first == i; ++next) {
+            ScanOutcome& o = log.outcomes[static_cast<std::size_t>(stops[next].second)];
+            const auto k = static_cast<std::size_t>(decoderFor(stops[next].second)->kind);
+            o.lines = lines[k];
+            o.lastRow = last[k];
+        }
+        if (i > n) break;
+        const auto k = static_cast<std::size_t>(log.table.kind(i));
+        if (k == 0) continue;
+        ++lines[k];
+        last[k] = i;
+    }
+    for (const PacketFamily* family : packetDecoders()) {
+        const auto k = static_cast<std::size_t>(family->kind);
+        for (const ParameterRow& r : family->rows) {
+            ScanOutcome& o = log.outcomes[static_cast<std::size_t>(r.index)];
+            if (o.stopped) continue;
+            o.lines = lines[k];
+            o.lastRow = last[k];
+        }
+    }
+}
+
+// Settles the shares: beacons and references in order, each counter's first failure over the
+// whole log (kept for the moment in lastRow), then the rows and counts that follow from them.
+void settle(const FrameStore& frames, std::vector<Share>& shares, DecodedLog& log) {
+    for (Share& s : shares) {
+        log.beaconRows.insert(log.beaconRows.end(), s.beaconRows.begin(), s.beaconRows.end());
+        for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
+            ScanOutcome& o = log.outcomes[static_cast<std::size_t>(index)];
+            const std::size_t failure = s.firstFailure[static_cast<std::size_t>(index)];
+            if (o.stopped || failure == kNone) continue;
+            o.stopped = true;
+            o.lastRow = failure;
+            log.table.stopIndex(index, failure);
+        }
+    }
+    std::vector<std::size_t> references;
+    for (const Share& s : shares) {
+        references.insert(references.end(), s.referenceRows.begin(), s.referenceRows.end());
+    }
+    readClockReferences(frames, references, log);
+    dropRowsAfterEveryScanStopped(frames, log);
+    countOutcomes(frames.count(), log);
 }
 
 }  // namespace
 
 DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
-                     const DecodeProgress& progress) {
+                     const DecodeProgress& progress, unsigned threads) {
     DecodedLog log;
     log.clockOffset = startOffset;
     const std::size_t n = frames.count();
-    log.table.reset(n);
-    log.table.reserveFrames(n);
-    bool clockScanRunning = true;
-    KindProgresses kinds{};
-    FrameBytes bytes;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const std::string_view line = frames.line(i);
-        if (hasPacketType(line, kBeaconType)) {
-            log.beaconRows.push_back(i);
-        } else if (hasPacketType(line, kClockReferenceType)) {
-            if (clockScanRunning) {
-                try {
-                    readClockReference(line, log.clockOffset, log.timeFrameLines);
-                } catch (const ScanError&) {
-                    clockScanRunning = false;
-                }
-            }
-        } else if (const int k = decoderOfLine(line); k >= 0) {
-            const auto position = static_cast<std::size_t>(k);
-            parseFrameBytes(line, bytes);
-            decodeFrame(log, i, bytes, *packetDecoders()[position], kinds[position]);
-        }
-        if (progress) progress(i, n);
+    log.table.reset(frames);
+    if (threads == 0) threads = n >= kParallelFrom ? 2 : 1;
+    std::vector<Share> shares(threads >= 2 && n >= 2 ? 2 : 1);
+    shares.front().last = n;
+    if (shares.size() == 2) {
+        shares[0].last = n / 2;
+        shares[1].first = n / 2 + 1;
+        shares[1].last = n;
     }
-    completeOutcomes(kinds, log);
+    const auto advanced = [&](std::size_t i) {
+        if (progress) progress(std::min(n, i * shares.size()), n);
+    };
+    std::exception_ptr failure;
+    std::thread second;
+    if (shares.size() == 2) {
+        second = std::thread([&] {
+            try {
+                decodeShare(frames, log.table, shares[1], {});
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    }
+    try {
+        decodeShare(frames, log.table, shares[0], advanced);
+    } catch (...) {
+        if (second.joinable()) second.join();
+        throw;
+    }
+    if (second.joinable()) second.join();
+    if (failure) std::rethrow_exception(failure);
+    settle(frames, shares, log);
+    if (progress) progress(n, n);
     return log;
 }
 
@@ -120,8 +252,8 @@ std::vector<std::size_t> seriesRows(const DecodedTable& table, ParameterIndex in
 }
 
 std::string beaconLine(const FrameStore& frames, std::size_t slot) {
-    std::string line(frames.timeLabel(slot));
-    line.append(" UTC:   ").append(beaconText(parseFrameBytes(frames.line(slot))));
+    std::string line = frames.timeLabel(slot).str();
+    line.append(" UTC:   ").append(beaconText(frames.frameBytes(slot)));
     return line;
 }
 

@@ -36,16 +36,17 @@ using DecodeProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Decodes every frame of the store once. startOffset is the clock offset before the first
 // clock-reference frame. Pure: reads nothing but its arguments.
+// threads: 1 or 2; 0 chooses two for a large log.
 DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
-                     const DecodeProgress& progress = {});
+                     const DecodeProgress& progress = {}, unsigned threads = 0);
 
 // Slots of the rows that hold a value of the index, in store order.
 std::vector<std::size_t> seriesRows(const DecodedTable& table, ParameterIndex index);
 
 // The time label of a decoded row; empty while no scan has filled the row.
-inline std::string_view rowTimeLabel(const FrameStore& frames, const DecodedTable& table,
-                                     std::size_t row) {
-    return table.kind(row) == PacketKind::None ? std::string_view{} : frames.timeLabel(row);
+inline TimeLabelText rowTimeLabel(const FrameStore& frames, const DecodedTable& table,
+                                  std::size_t row) {
+    return table.kind(row) == PacketKind::None ? TimeLabelText{} : frames.timeLabel(row);
 }
 
 // The beacon list line of the frame in a slot: time label, " UTC:   ", the 28 beacon bytes.

@@ -158,7 +158,7 @@ std::string csvContent(const CsvSource& source, char separator, const CsvExportS
             appendCell(body, text, separator, quote);
         }
         if (!anyValue) continue;
-        appendCell(out, rowTimeLabel(source.frames, source.table, row), separator, quote);
+        appendCell(out, rowTimeLabel(source.frames, source.table, row).view(), separator, quote);
         out.append(body).append(kLineEnd);
     }
     return out;

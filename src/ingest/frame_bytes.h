@@ -31,16 +31,19 @@ class OverflowError : public ScanError {
     using ScanError::ScanError;
 };
 
-// The 32 payload bytes of one frame, numbered 1 to 32 (slot 0 is unused).
+// The 32 payload bytes of one frame, numbered 1 to 32. Exactly 32 bytes, so a column of them
+// is the frame store's byte column.
 class FrameBytes {
   public:
-    std::uint8_t raw(int n) const { return bytes_[static_cast<std::size_t>(n)]; }
-    void set(int n, std::uint8_t value) { bytes_[static_cast<std::size_t>(n)] = value; }
+    std::uint8_t raw(int n) const { return bytes_[static_cast<std::size_t>(n - 1)]; }
+    void set(int n, std::uint8_t value) { bytes_[static_cast<std::size_t>(n - 1)] = value; }
     static constexpr int kCount = 32;
+    friend bool operator==(const FrameBytes&, const FrameBytes&) = default;
 
   private:
-    std::array<std::uint8_t, kCount + 1> bytes_{};
+    std::array<std::uint8_t, kCount> bytes_{};
 };
+static_assert(sizeof(FrameBytes) == FrameBytes::kCount);
 
 // Columns of a frame line, counted from 1.
 inline constexpr int kTypeColumn = 8;

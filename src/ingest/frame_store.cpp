@@ -1,11 +1,13 @@
-// Frame store buffer and the packet filter of the scans.
+// The frame store's columns, the text of its lines and the packet filter of the scans.
 #include "ingest/frame_store.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "ingest/frame_bytes.h"
 
@@ -25,43 +27,133 @@ void adviseHugePages(void* start, std::size_t size) {
 #endif
 }
 
-std::string_view FrameStore::timeLabel(std::size_t i) const {
-    const std::string_view frameLine = line(i);
-    if (frameLine.size() < kTimeLabelColumn) return {};
-    return frameLine.substr(kTimeLabelColumn - 1);
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool byteHasText(std::uint8_t byte, std::string_view text) {
+    return text.size() == 2 && kHexDigits[byte >> 4] == text[0] &&
+           kHexDigits[byte & 0x0F] == text[1];
 }
 
-DateValue FrameStore::frameTime(std::size_t i) const {
-    const std::string_view l = line(i);
-    const std::string_view t = l.substr(l.size() - kFrameTimeTextWidth);  // DD.MM.YYYY hh:mm:ss
-    const auto number = [&t](std::size_t at, std::size_t digits) {
-        int value = 0;
-        for (std::size_t k = at; k < at + digits; ++k) value = value * 10 + (t[k] - '0');
-        return value;
-    };
-    return {civilToSeconds(number(6, 4), number(3, 2), number(0, 2), number(11, 2), number(14, 2),
-                           number(17, 2))};
+// The kept FrameLine of a raw line: the line, " #", the frame time text.
+std::string keptFrameLine(std::string_view raw, DateValue frameTime) {
+    std::string line;
+    line.reserve(raw.size() + kStoredSuffixWidth);
+    line.append(raw).append(" #");
+    line.resize(raw.size() + kStoredSuffixWidth);
+    writeFrameTimeText(frameTime, line.data() + raw.size() + 2);
+    return line;
+}
+
+}  // namespace
+
+FrameStore::FrameStore() : bytes_(std::make_shared<ByteColumn>()) {}
+
+FrameStore::FrameStore(const FrameStore& other)
+    : bytes_(std::make_shared<ByteColumn>(*other.bytes_)),
+      receiveMs_(other.receiveMs_),
+      frameTimes_(other.frameTimes_),
+      flags_(other.flags_),
+      kept_(other.kept_),
+      keptText_(other.keptText_) {}
+
+FrameStore& FrameStore::operator=(const FrameStore& other) {
+    if (this != &other) *this = FrameStore(other);
+    return *this;
+}
+
+std::string_view FrameStore::keptLine(std::size_t i) const {
+    const auto it =
+        std::lower_bound(kept_.begin(), kept_.end(), i,
+                         [](const KeptLine& k, std::size_t slot) { return k.slot < slot; });
+    return std::string_view(keptText_).substr(it->start, it->size);
+}
+
+FrameLineText FrameStore::line(std::size_t i) const {
+    FrameLineText text;
+    if (!isStandard(i)) {
+        text.kept_ = true;
+        text.text_ = keptLine(i);
+        return text;
+    }
+    writeStandardLine(frameBytes(i), receiveMs_[i - 1], text.buffer_.data());
+    text.buffer_[kStandardLineWidth] = ' ';
+    text.buffer_[kStandardLineWidth + 1] = '#';
+    writeFrameTimeText(frameTime(i), text.buffer_.data() + kStandardLineWidth + 2);
+    text.size_ = kStandardStoredWidth;
+    return text;
+}
+
+TimeLabelText FrameStore::timeLabel(std::size_t i) const {
+    TimeLabelText label;
+    if (!isStandard(i)) {
+        const std::string_view frameLine = keptLine(i);
+        label.kept_ = true;
+        if (frameLine.size() >= kTimeLabelColumn)
+            label.text_ = frameLine.substr(kTimeLabelColumn - 1);
+        return label;
+    }
+    writeFrameTimeText(frameTime(i), label.buffer_.data());
+    label.size_ = kFrameTimeTextWidth;
+    return label;
+}
+
+bool FrameStore::hasPacketType(std::size_t i, std::string_view type) const {
+    if (!isStandard(i)) return orvex::hasPacketType(keptLine(i), type);
+    return byteHasText(frameBytes(i).raw(1), type);
+}
+
+bool FrameStore::hasPacket(std::size_t i, std::string_view type, std::string_view subtype) const {
+    if (!isStandard(i)) return orvex::hasPacket(keptLine(i), type, subtype);
+    return byteHasText(frameBytes(i).raw(1), type) && byteHasText(frameBytes(i).raw(4), subtype);
+}
+
+void FrameStore::appendStandard(const StandardLine& line, DateValue frameTime) {
+    bytes_->push_back(line.bytes);
+    receiveMs_.push_back(line.receiveMs);
+    frameTimes_.push_back(frameTime.seconds);
+    flags_.push_back(kStandard);
+}
+
+void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
+    const std::string frameLine = keptFrameLine(rawLine, frameTime);
+    kept_.push_back({flags_.size() + 1, keptText_.size(), frameLine.size()});
+    keptText_.append(frameLine);
+    bytes_->push_back(parseFrameBytes(frameLine));
+    receiveMs_.push_back(0);
+    frameTimes_.push_back(frameTime.seconds);
+    flags_.push_back(0);
+}
+
+void FrameStore::append(std::string_view rawLine, DateValue frameTime) {
+    if (const std::optional<StandardLine> s = readStandardLine(rawLine)) {
+        appendStandard(*s, frameTime);
+    } else {
+        appendOther(rawLine, frameTime);
+    }
 }
 
 void FrameStore::setFrameTime(std::size_t i, DateValue frameTime) {
-    writeFrameTimeText(frameTime, text_.data() + starts_[i] - kFrameTimeTextWidth);
+    frameTimes_[i - 1] = frameTime.seconds;
+    if (isStandard(i)) return;
+    // The kept text carries the time, and a short line's bytes are read from it.
+    const std::string_view kept = keptLine(i);
+    char* text = keptText_.data() + (kept.data() - keptText_.data());
+    writeFrameTimeText(frameTime, text + kept.size() - kFrameTimeTextWidth);
+    (*bytes_)[i - 1] = parseFrameBytes(keptLine(i));
 }
 
-void FrameStore::append(std::string_view rawLine, std::string_view frameTimeText) {
-    if (starts_.empty()) starts_.push_back(0);
-    text_.append(rawLine).append(" #").append(frameTimeText);
-    starts_.push_back(text_.size());
+void FrameStore::reserve(std::size_t frames) {
+    bytes_->reserve(frames);
+    receiveMs_.reserve(frames);
+    frameTimes_.reserve(frames);
+    flags_.reserve(frames);
 }
 
-void FrameStore::reserve(std::size_t lines, std::size_t bytes) {
-    starts_.reserve(lines + 1);
-    text_.reserve(bytes);
-    adviseHugePages(text_.data(), text_.capacity());
-}
-
-void FrameStore::clear() {
-    text_.clear();
-    starts_.clear();
+std::size_t FrameStore::bytes() const {
+    return count() * (sizeof(FrameBytes) + 2 * sizeof(std::int64_t) + 1) +
+           kept_.size() * sizeof(KeptLine) + keptText_.size();
 }
 
 namespace {

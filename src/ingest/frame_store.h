@@ -1,48 +1,105 @@
 // The frame store: every stored FrameLine of the loaded log, in file order, numbered from 1.
-// Lines live in one contiguous buffer so a million-frame log costs one allocation, not a million.
+// Kept as columns: each frame's 32 bytes, receive time, frame time and a flag byte. A line of the
+// standard form is written out again from its bytes and receive time when its text is asked for;
+// any other line keeps its text (and its bytes are those its stored text gives).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ingest/frame_bytes.h"
+#include "ingest/frame_line.h"
 
 namespace orvex {
 
-class FrameStore {
+using ByteColumn = std::vector<FrameBytes>;
+
+// Text made on demand: a view into the store for a kept line, or into its own buffer. Keep the
+// object alive while the view is used (a view of a temporary does not compile).
+template <std::size_t Capacity>
+class StoredText {
   public:
-    std::size_t count() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-    bool empty() const { return count() == 0; }
-
-    // FrameLine i, 1 <= i <= count().
-    std::string_view line(std::size_t i) const {
-        return std::string_view(text_).substr(starts_[i - 1], starts_[i] - starts_[i - 1]);
+    std::string_view view() const {
+        return kept_ ? text_ : std::string_view(buffer_.data(), size_);
     }
-    // The line from its character 160 on (the frame time text for a 157-character raw line).
-    std::string_view timeLabel(std::size_t i) const;
-
-    // The frame time of FrameLine i, as its frame time text gives it.
-    DateValue frameTime(std::size_t i) const;
-
-    // Rewrites the frame time text of FrameLine i (a frame timed before its offset was known).
-    void setFrameTime(std::size_t i, DateValue frameTime);
-    // Bytes of text held.
-    std::size_t bytes() const { return text_.size(); }
-
-    // Appends a FrameLine: raw line, " #", frame time text.
-    void append(std::string_view rawLine, std::string_view frameTimeText);
-    void reserve(std::size_t lines, std::size_t bytes);
-    void clear();
+    operator std::string_view() const& { return view(); }
+    operator std::string_view() const&& = delete;
+    std::string str() const { return std::string(view()); }
+    std::size_t size() const { return view().size(); }
+    friend bool operator==(const StoredText& a, std::string_view b) { return a.view() == b; }
 
   private:
-    std::string text_;
-    std::vector<std::uint64_t> starts_;
+    friend class FrameStore;
+    std::array<char, Capacity> buffer_{};
+    std::size_t size_ = 0;
+    bool kept_ = false;
+    std::string_view text_;
 };
 
-inline constexpr std::size_t kTimeLabelColumn = 160;
+using FrameLineText = StoredText<kStandardStoredWidth>;
+using TimeLabelText = StoredText<kFrameTimeTextWidth>;
+
+class FrameStore {
+  public:
+    FrameStore();
+    FrameStore(const FrameStore& other);
+    FrameStore& operator=(const FrameStore& other);
+    FrameStore(FrameStore&&) noexcept = default;
+    FrameStore& operator=(FrameStore&&) noexcept = default;
+
+    std::size_t count() const { return flags_.size(); }
+    bool empty() const { return count() == 0; }
+
+    // FrameLine i, 1 <= i <= count(): raw line, " #", frame time text.
+    FrameLineText line(std::size_t i) const;
+    // The line from its character 160 on (the frame time text for a 157-character raw line).
+    TimeLabelText timeLabel(std::size_t i) const;
+    // The bytes of FrameLine i as parseFrameBytes reads them from its text.
+    const FrameBytes& frameBytes(std::size_t i) const { return (*bytes_)[i - 1]; }
+    DateValue frameTime(std::size_t i) const { return {frameTimes_[i - 1]}; }
+    // True when FrameLine i's raw line has the standard form (see frame_line.h).
+    bool isStandard(std::size_t i) const { return (flags_[i - 1] & kStandard) != 0; }
+    // Columns 8-9 (and 17-18) of FrameLine i are exactly the given texts.
+    bool hasPacketType(std::size_t i, std::string_view type) const;
+    bool hasPacket(std::size_t i, std::string_view type, std::string_view subtype) const;
+
+    // The byte column, shared with the decoded table that reads values from it.
+    std::shared_ptr<const ByteColumn> byteColumn() const { return bytes_; }
+
+    // Appends a standard line with its frame time.
+    void appendStandard(const StandardLine& line, DateValue frameTime);
+    // Appends any other raw line with its frame time.
+    void appendOther(std::string_view rawLine, DateValue frameTime);
+    // Appends a raw line of either form.
+    void append(std::string_view rawLine, DateValue frameTime);
+    // Sets the frame time of FrameLine i (a frame timed before its offset was known).
+    void setFrameTime(std::size_t i, DateValue frameTime);
+    // Room for this many frames.
+    void reserve(std::size_t frames);
+    // Bytes held, for the load's memory limit.
+    std::size_t bytes() const;
+
+  private:
+    static constexpr std::uint8_t kStandard = 1;
+    struct KeptLine {
+        std::uint64_t slot;   // 1-based
+        std::uint64_t start;  // in keptText_
+        std::uint64_t size;
+    };
+    std::string_view keptLine(std::size_t i) const;
+
+    std::shared_ptr<ByteColumn> bytes_;
+    std::vector<std::int64_t> receiveMs_;   // standard lines
+    std::vector<std::int64_t> frameTimes_;  // seconds from 1970
+    std::vector<std::uint8_t> flags_;
+    std::vector<KeptLine> kept_;  // other lines, ascending slots
+    std::string keptText_;        // their FrameLines
+};
 
 // Asks for huge pages over a large buffer (Linux); a hint without effect elsewhere.
 void adviseHugePages(void* start, std::size_t size);
@@ -50,5 +107,7 @@ void adviseHugePages(void* start, std::size_t size);
 // True when columns 8-9 and 17-18 of the line are exactly the given texts.
 bool hasPacketType(std::string_view line, std::string_view type);
 bool hasPacket(std::string_view line, std::string_view type, std::string_view subtype);
+
+inline constexpr std::size_t kTimeLabelColumn = 160;
 
 }  // namespace orvex

@@ -93,9 +93,7 @@ void storeLine(Reading& r, std::string_view line, LoadReport& report) {
     }
     DateValue frameTime = received;
     frameTime.seconds += r.offset;
-    char timeText[kFrameTimeTextWidth];
-    writeFrameTimeText(frameTime, timeText);
-    r.frames.append(line, std::string_view(timeText, kFrameTimeTextWidth));
+    r.frames.append(line, frameTime);
     if (!r.pending.resolved) r.pending.frames.emplace_back(r.frames.count(), received);
 }
 
@@ -104,8 +102,8 @@ void finishPending(Reading& r) {
     if (r.pending.resolved) return;
     std::int32_t offset = r.startOffset;
     if (!r.lastLineEmpty && !r.frames.empty()) {
-        const std::string_view stored = r.frames.line(r.frames.count());
-        const std::string_view last = stored.substr(0, stored.size() - 2 - kFrameTimeTextWidth);
+        const FrameLineText stored = r.frames.line(r.frames.count());
+        const std::string_view last = stored.view().substr(0, stored.size() - kStoredSuffixWidth);
         if (hasPacketType(last, kClockReferenceType)) {
             if (const auto check = checkReferenceFrame(last); check.offset) offset = *check.offset;
         }
@@ -117,10 +115,9 @@ void finishPending(Reading& r) {
 // Reads every line once. False with the reason on a read failure or when memory runs out.
 bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
     const long long size = r.reader.fileSize();
-    r.frames.reserve(static_cast<std::size_t>(size / 150 + 16),
-                     static_cast<std::size_t>(size + size / 6 + 64));
-    const std::size_t memoryLimit = hooks.memoryLimit != 0 ? hooks.memoryLimit
-                                                           : defaultMemoryLimit();
+    r.frames.reserve(static_cast<std::size_t>(size / 158 + 16));
+    const std::size_t memoryLimit =
+        hooks.memoryLimit != 0 ? hooks.memoryLimit : defaultMemoryLimit();
     std::string_view line;
     std::size_t bytesRead = 0;
     std::size_t nextReport = kReportEvery;
@@ -132,7 +129,7 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
         }
         r.lastLineEmpty = line.empty();
         if (line.empty()) continue;
-        if (r.frames.bytes() + line.size() > memoryLimit) {
+        if (r.frames.bytes() + line.size() + kStoredSuffixWidth > memoryLimit) {
             error = kOutOfMemory;
             return false;
         }

@@ -45,8 +45,8 @@ struct LoadHooks {
 };
 
 // Reads the log at path ("-": standard input). Refuses folders, devices, inputs without a frame
-// and inputs in which no line carries a receive time. startOffset is the clock offset in force before it (the frames of a log
-// without a usable clock-reference frame keep it).
+// and inputs in which no line carries a receive time. startOffset is the clock offset in force
+// before it (the frames of a log without a usable clock-reference frame keep it).
 LoadResult loadFrames(const std::string& path, std::int32_t startOffset,
                       const LoadHooks& hooks = {});
 

@@ -46,7 +46,8 @@ void redrawCubeForLine(Session& session, std::string_view line) {
     const std::size_t rows = session.table.rowCount();
     for (std::size_t i = 1; i <= rows; ++i) {
         if (session.table.kind(i) != PacketKind::EpsSolarArrays) continue;
-        const std::string_view time = session.rowTime(i);
+        const TimeLabelText timeText = session.rowTime(i);
+        const std::string_view time = timeText.view();
         if (line.find(time) == std::string_view::npos) continue;
         CubePicture picture;
         picture.hasTime = true;

@@ -20,7 +20,7 @@ std::string solarSeriesLine(const Session& session, ParameterIndex index, int p)
     for (std::size_t i = 1; i <= session.frames.count(); ++i) {
         if (session.table.kind(i) != PacketKind::EpsSolarArrays) continue;
         if (++seen == p) {
-            return seriesLine(session.frames.timeLabel(i),
+            return seriesLine(session.frames.timeLabel(i).view(),
                               session.table.valueText(i, index, session.decimalSeparator),
                               findParameter(index)->unit);
         }
@@ -110,7 +110,8 @@ void decodeAll(Session& session) {
         session.model.setProgress(0);
         return;
     }
-    applyDecodedLog(session, decodeWithProgress(session.model, session.frames, session.clockOffset));
+    applyDecodedLog(session,
+                    decodeWithProgress(session.model, session.frames, session.clockOffset));
 }
 
 }  // namespace orvex

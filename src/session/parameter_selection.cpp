@@ -34,12 +34,10 @@ void parameterScan(Session& session, ParameterIndex index, const PacketFamily& f
     const char separator = session.decimalSeparator;
     const std::size_t n = session.frames.count();
     Value last;
-    FrameBytes bytes;
     try {
         for (std::size_t i = 1; i <= n; ++i) {
-            const std::string_view line = session.frames.line(i);
-            if (!hasPacket(line, family.packetType, family.packetSubtype)) continue;
-            parseFrameBytes(line, bytes);
+            if (!session.frames.hasPacket(i, family.packetType, family.packetSubtype)) continue;
+            const FrameBytes& bytes = session.frames.frameBytes(i);
             Value v;
             try {
                 v = row != nullptr ? row->convert(bytes) : Value{};
@@ -49,9 +47,9 @@ void parameterScan(Session& session, ParameterIndex index, const PacketFamily& f
                 throw;
             }
             std::string text = v.valueText(separator);
-            m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i), text, unit));
+            m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i).view(), text, unit));
             m.seriesValues.push_back(std::move(text));
-            session.table.setFrame(i, family, bytes);
+            session.table.setFrame(i, family);
             last = v;
         }
     } catch (...) {
@@ -68,7 +66,7 @@ void decodeBeaconText(Session& session) {
     startScan(m);
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
-        if (hasPacketType(session.frames.line(i), kBeaconType)) {
+        if (session.frames.hasPacketType(i, kBeaconType)) {
             m.beaconLines.push_back(beaconLine(session.frames, i));
         }
     }
@@ -80,8 +78,8 @@ void clockReferenceScan(Session& session) {
     m.timeFrameLines.clear();
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::string_view line = session.frames.line(i);
-        if (!hasPacketType(line, kClockReferenceType)) continue;
+        if (!session.frames.hasPacketType(i, kClockReferenceType)) continue;
+        const FrameLineText line = session.frames.line(i);
         try {
             readClockReference(line, session.clockOffset, m.timeFrameLines);
         } catch (ScanError& e) {
@@ -97,7 +95,7 @@ void seriesFromTable(Session& session, ParameterIndex index) {
     const std::string_view unit = findParameter(index)->unit;
     for (const std::size_t i : seriesRows(session.table, index)) {
         std::string text = session.table.valueText(i, index, session.decimalSeparator);
-        m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i), text, unit));
+        m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i).view(), text, unit));
         m.seriesValues.push_back(std::move(text));
     }
 }

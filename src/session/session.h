@@ -21,7 +21,7 @@ struct Session {
     char decimalSeparator = '.';  // of value texts, written and read back alike
 
     // The time label of a decoded row; empty while no scan has filled the row.
-    std::string_view rowTime(std::size_t row) const { return rowTimeLabel(frames, table, row); }
+    TimeLabelText rowTime(std::size_t row) const { return rowTimeLabel(frames, table, row); }
 };
 
 }  // namespace orvex

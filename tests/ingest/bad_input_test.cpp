@@ -157,7 +157,7 @@ TEST(BadInput, MemoryLimitEndsTheLoadWithACountAndChangesNothing) {
     const std::string good = dir.writeLog("good.log", {packetLine(0x02, 0x19, kT0)});
     ASSERT_TRUE(openLog(session, good).ok);
     LoadHooks hooks;
-    hooks.memoryLimit = 50 * 180;  // about fifty stored lines
+    hooks.memoryLimit = 2000;  // a few dozen frames
     const LoadResult r = openLog(session, path, hooks);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.rfind("Not enough memory to load " + path + " (", 0), 0u) << r.error;

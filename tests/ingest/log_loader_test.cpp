@@ -49,7 +49,7 @@ TEST_F(LoaderTest, FramesAheadOfTheFirstReferenceTakeItsOffset) {
     for (std::size_t i = 1; i <= 5; ++i) {  // the frame time as a number reads the same
         EXPECT_EQ(frameTimeText(session.frames.frameTime(i)), frameTimeOf(session, i)) << i;
     }
-    EXPECT_EQ(session.frames.line(1).substr(157, 2), " #");
+    EXPECT_EQ(session.frames.line(1).view().substr(157, 2), " #");
 }
 
 TEST_F(LoaderTest, LineEndsOfEveryKindAndEmptyLinesAreSkipped) {
@@ -61,7 +61,7 @@ TEST_F(LoaderTest, LineEndsOfEveryKindAndEmptyLinesAreSkipped) {
         const std::string path = dir.writeFile("mixed.log", eol + a + eol + eol + b + eol + c);
         ASSERT_TRUE(openLog(s, path).ok);
         ASSERT_EQ(s.frames.count(), 3u) << "line end " << int(eol.back());
-        EXPECT_EQ(s.frames.line(2).substr(0, 157), b);
+        EXPECT_EQ(s.frames.line(2).view().substr(0, 157), b);
     }
     Session s;  // mixed terminators in one file, no final line end
     ASSERT_TRUE(openLog(s, dir.writeFile("m2.log", a + "\r\n" + b + "\n" + c)).ok);

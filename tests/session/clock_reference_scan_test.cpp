@@ -15,7 +15,7 @@ using test::unixMs;
 // A session whose store holds the lines as loaded frame lines.
 Session storeOf(const std::vector<std::string>& lines) {
     Session s;
-    for (const std::string& l : lines) s.frames.append(l, "01.01.2012 00:00:00");
+    for (const std::string& l : lines) s.frames.append(l, unixSecondsToDate(1325376000));
     return s;
 }
 

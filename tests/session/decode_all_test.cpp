@@ -41,7 +41,7 @@ void expectSameAsIndexByIndex(const std::string& path) {
     const auto frameCount = plain.model.frameCount;
     plain.model = WindowModel{};
     plain.model.frameCount = frameCount;
-    plain.table.reset(plain.frames.count());
+    plain.table.reset(plain.frames);
     decodeAllByIndex(plain);
 
     const WindowModel& a = fused.model;

@@ -1,11 +1,12 @@
 // Small helpers shared by the windows: the two type faces (the classic dialog sans-serif and a
 // monospaced face, each falling back to whatever sans-serif or monospaced font the system has,
-// at the same size) and centring a window on its screen.
+// at the same size), centring a window on its screen and closing a window with Esc.
 #pragma once
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QShortcut>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,12 +27,20 @@ inline QFont sansFont(double pointSize = 8.25, bool bold = false) {
 
 inline QFont fixedFont(double pointSize, bool bold = false) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({QStringLiteral("Courier New"), font.family()});
+    font.setFamilies(
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), font.family()});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+// Secondary windows are plain windows, not dialogs, so Esc needs wiring to close them.
+inline void closeOnEscape(QWidget* window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 inline void centreOnScreen(QWidget* window) {

@@ -46,10 +46,23 @@ class PlainNumberTicker : public QCPAxisTicker {
     QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale&, QChar,
                                        int) override {
         const double step = ticks.size() > 1 ? std::abs(ticks[1] - ticks[0]) : 1.0;
+        return plainLabels(ticks, step);
+    }
+
+  private:
+    // As many decimal places as the step needs to be written exactly: 0.025 needs three.
+    static int decimalsOf(double step) {
         int decimals = 0;
-        if (step > 0 && step < 1) {
-            decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - kEpsilon)), 0, 12);
+        double scaled = step;
+        while (decimals < 12 && step > 0 && std::abs(scaled - std::round(scaled)) > 1e-6 * scaled) {
+            scaled *= 10;
+            ++decimals;
         }
+        return decimals;
+    }
+
+    static QVector<QString> plainLabels(const QVector<double>& ticks, double step) {
+        const int decimals = decimalsOf(step);
         QVector<QString> labels;
         labels.reserve(ticks.size());
         for (const double tick : ticks) {

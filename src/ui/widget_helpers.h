@@ -14,12 +14,11 @@ namespace orvex::ui {
 
 inline QFont sansFont(double pointSize = 8.25, bool bold = false) {
     QFont font;
+    // Liberation Sans (installed with the program) has the widths the fixed places were made
+    // for; a caption that still does not fit its place is drawn smaller where it stands.
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
-    // The classic face is narrow; where only a wide fallback exists, its semi-condensed cut
-    // (when installed) keeps the captions inside their fixed places.
-    font.setStretch(QFont::SemiCondensed);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

@@ -277,7 +277,7 @@ void WindowKeyboardTest::frameSelectorStepsAndNamesTheFrame() {
     };
     for (const auto& step : steps) {
         press(step.key);
-        QCOMPARE(window_->session().controls.HScroll1.position, step.position);
+        QCOMPARE(window_->session().model.cubeFrameSelector.position, step.position);
         const QString tip = scroll->toolTip();
         QVERIFY2(tip.contains(QStringLiteral("frame %1 of 2").arg(step.position)), qPrintable(tip));
         QVERIFY2(tip.contains(QLatin1String(step.time)), qPrintable(tip));
@@ -289,7 +289,7 @@ void WindowKeyboardTest::frameSelectorStepsAndNamesTheFrame() {
     QVERIFY(QToolTip::text().contains(QStringLiteral("frame 2 of 2")));
     QVERIFY(QToolTip::text().contains(QStringLiteral("10:03:00")));
     scroll->setSliderDown(false);
-    QCOMPARE(window_->session().controls.HScroll1.position, 2);
+    QCOMPARE(window_->session().model.cubeFrameSelector.position, 2);
 }
 
 QTEST_MAIN(WindowKeyboardTest)

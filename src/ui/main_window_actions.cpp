@@ -17,11 +17,11 @@
 #include <exception>
 
 #include "decode/catalogue.h"
+#include "ingest/display_text.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
-#include "session/parameter_selection.h"
-#include "ingest/display_text.h"
 #include "session/open_log.h"
+#include "session/parameter_selection.h"
 #include "ui/about_box.h"
 #include "ui/chart_view.h"
 #include "ui/csv_dialog.h"

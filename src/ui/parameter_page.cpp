@@ -140,6 +140,12 @@ void ParameterPage::addPlacedChild(QWidget* child, const QRect& inTabControl) {
     child->setGeometry(inTabControl);
 }
 
+// The selectors carry fonts of their own once fitted, so they do not follow the page's font.
+void ParameterPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) fitCaptions();
+    QWidget::changeEvent(event);
+}
+
 void ParameterPage::fitCaptions() {
     for (QRadioButton* button : readingOrder_) fitCaption(button, font());
 }

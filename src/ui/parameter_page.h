@@ -46,6 +46,7 @@ class ParameterPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void updateTabStop();

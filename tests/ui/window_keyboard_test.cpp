@@ -249,6 +249,12 @@ void WindowKeyboardTest::shortcutsOpenAndEscapeCloses() {
 
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    press(Qt::Key_I, Qt::AltModifier);  // the menu-bar command's mnemonic
+    QTRY_VERIFY(window_->aboutBox() != nullptr && window_->aboutBox()->isVisible());
+    window_->aboutBox()->close();
+
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     press(Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!window_->isVisible());
 }

@@ -1,5 +1,6 @@
 // Value chart widget. Links orvex_core, Qt6::Widgets, Qt6::PrintSupport, Qt6::Test and
-// QCustomPlotQt6::QCustomPlotQt6; built from src/ui/chart_view.cpp.
+// QCustomPlotQt6::QCustomPlotQt6; built from src/ui/chart_view.cpp. The zoom, readout, export
+// and axis-label cases guard issue 12, items 7 to 10.
 #include "ui/chart_view.h"
 
 #include <qcustomplot.h>

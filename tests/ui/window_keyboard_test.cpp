@@ -1,7 +1,7 @@
 // The main window used with the keyboard alone: arrow keys among the shown page's selectors,
 // one Tab stop per page, the keys that switch pages, the menus' mnemonics and shortcuts, Esc on
 // the secondary windows, and stepping the cube's frame selector. Every key goes through the
-// same window class the program shows.
+// same window class the program shows. Guards issue 12, items 1-3 and 11.
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -235,7 +235,7 @@ void WindowKeyboardTest::shortcutsOpenAndEscapeCloses() {
     csv->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(csv));
     QTest::keyClick(csv, Qt::Key_Escape);
-    QTRY_VERIFY(csv.isNull() || !csv->isVisible());
+    QVERIFY(csv.isNull() || !csv->isVisible());
 
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -245,12 +245,12 @@ void WindowKeyboardTest::shortcutsOpenAndEscapeCloses() {
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Escape);
-    QTRY_VERIFY(about.isNull() || !about->isVisible());
+    QVERIFY(about.isNull() || !about->isVisible());
 
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     press(Qt::Key_I, Qt::AltModifier);  // the menu-bar command's mnemonic
-    QTRY_VERIFY(window_->aboutBox() != nullptr && window_->aboutBox()->isVisible());
+    QVERIFY(window_->aboutBox() != nullptr && window_->aboutBox()->isVisible());
     window_->aboutBox()->close();
 
     window_->activateWindow();

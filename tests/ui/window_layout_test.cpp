@@ -1,7 +1,8 @@
 // The main window's geometry against its placement tables: every control where the tables put
 // it, the tab strip's height, captions that fit their selectors and indicators that fit their
 // rows, and nothing on a page overlapping anything else. CTest runs it at 100 %, 125 % and
-// 200 % scale (QT_SCALE_FACTOR), where the fonts are rasterised differently.
+// 200 % scale (QT_SCALE_FACTOR), where the fonts are rasterised differently. Guards issue 12,
+// items 4 to 6.
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>

@@ -54,6 +54,7 @@ AboutBox::AboutBox(QWidget* parent)
     setWindowIcon(programIcon());
     setFixedSize(591, 364);
     setFont(sansFont());
+    closeOnEscape(this);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     p.setColor(QPalette::WindowText, Qt::black);

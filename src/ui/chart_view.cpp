@@ -1,18 +1,17 @@
 // The value chart on top of QCustomPlot: a line with point markers over the rows 1..N, the
-// rows' hh:mm as category labels, horizontal zoom and pan, a hover readout and PNG export.
+// rows' hh:mm as category labels, horizontal zoom and pan and a hover readout.
 #include "ui/chart_view.h"
 
 #include <qcustomplot.h>
 
-#include <QDir>
-#include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+
+#include "session/chart_series.h"
 
 namespace orvex::ui {
 namespace {
@@ -22,8 +21,7 @@ constexpr double kValueMargin = 0.05;      // share of the value span added abov
 constexpr int kPixelsPerLabel = 48;        // room an "hh:mm" label needs on the category axis
 constexpr double kMinimumVisibleRows = 4;  // zooming in stops at this many categories
 constexpr int kRightMargin = 22;
-constexpr int kExportWidth = 793;  // PNG size while the chart has never been laid out
-constexpr int kExportHeight = 345;
+constexpr int kAutomaticRows = 100;  // up to this many rows the chart places its own labels
 // Above this many visible rows the points merge into a band: markers are left out and the line
 // is drawn thin and without antialiasing, which keeps a million-frame series quick to draw.
 constexpr double kDenseRows = 1000;
@@ -39,6 +37,49 @@ int niceStep(double minimumStep) {
         if (decade > std::numeric_limits<int>::max() / 100) return decade * 10;
         decade *= 10;
     }
+}
+
+// Value labels as plain decimals with as many places as the tick step needs, the same for every
+// parameter: "375000", "4000000", "0.25", never a power of ten.
+class PlainNumberTicker : public QCPAxisTicker {
+  protected:
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale&, QChar,
+                                       int) override {
+        const double step = ticks.size() > 1 ? std::abs(ticks[1] - ticks[0]) : 1.0;
+        return plainLabels(ticks, step);
+    }
+
+  private:
+    // As many decimal places as the step needs to be written exactly: 0.025 needs three.
+    static int decimalsOf(double step) {
+        int decimals = 0;
+        double scaled = step;
+        while (decimals < 12 && step > 0 && std::abs(scaled - std::round(scaled)) > 1e-6 * scaled) {
+            scaled *= 10;
+            ++decimals;
+        }
+        return decimals;
+    }
+
+    static QVector<QString> plainLabels(const QVector<double>& ticks, double step) {
+        const int decimals = decimalsOf(step);
+        QVector<QString> labels;
+        labels.reserve(ticks.size());
+        for (const double tick : ticks) {
+            const double shown = std::abs(tick) < step * kEpsilon ? 0.0 : tick;
+            labels.append(QString::number(shown, 'f', decimals));
+        }
+        return labels;
+    }
+};
+
+// Lower and upper end of a value axis that shows lowest..highest with some room to spare.
+QCPRange paddedRange(double lowest, double highest) {
+    if (!(lowest <= highest)) return {0.0, 1.0};  // no finite value to scale to
+    const double span = highest - lowest;
+    const double margin =
+        span > 0 ? span * kValueMargin : std::max(1.0, std::abs(highest) * kValueMargin);
+    return {lowest - margin, highest + margin};
 }
 
 }  // namespace
@@ -59,12 +100,10 @@ ChartView::ChartView(QWidget* parent)
 
     ticker_->setSubTickCount(0);
     plot_->xAxis->setTicker(ticker_);
+    plot_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PlainNumberTicker));
     // A label under the last row reaches past the plot area; leave it room on the right.
     plot_->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
     plot_->axisRect()->setMargins(QMargins(0, 0, kRightMargin, 0));
-    QFont tickFont = plot_->xAxis->tickLabelFont();
-    tickFont.setPointSizeF(tickFont.pointSizeF() * 0.8);
-    plot_->xAxis->setTickLabelFont(tickFont);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);
     plot_->axisRect()->setRangeZoom(Qt::Horizontal);
@@ -87,13 +126,14 @@ ChartView::ChartView(QWidget* parent)
 
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             &ChartView::onRangeChanged);
-    connect(plot_, &QCustomPlot::afterLayout, this, &ChartView::updateAutomaticTicks);
+    connect(plot_, &QCustomPlot::afterLayout, this, &ChartView::updateTicks);
     connect(plot_, &QCustomPlot::mouseMove, this, &ChartView::onMouseMove);
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, &ChartView::resetView);
     plot_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(plot_, &QWidget::customContextMenuRequested, this, &ChartView::showContextMenu);
     plot_->installEventFilter(this);
 
+    applyFont();
     showChart(orvex::ChartModel{});
 }
 
@@ -119,23 +159,11 @@ void ChartView::showChart(const orvex::ChartModel& chart) {
     graph_->setData(keys, values, true);
     hideReadout();
 
-    if (lowest > highest) {  // no finite value to scale to
-        homeLower_ = 0.0;
-        homeUpper_ = 1.0;
-    } else {
-        const double span = highest - lowest;
-        const double margin =
-            span > 0 ? span * kValueMargin : std::max(1.0, std::abs(highest) * kValueMargin);
-        homeLower_ = lowest - margin;
-        homeUpper_ = highest + margin;
-    }
-
+    const QCPRange home = paddedRange(lowest, highest);
+    homeLower_ = home.lower;
+    homeUpper_ = home.upper;
     automaticAxis_ = chart.automaticAxis;
-    ticker_->clear();
-    if (!automaticAxis_) {
-        const int step = std::max(1, chart.categoriesPerLabel);
-        for (int row = 1; row <= n; row += step) ticker_->addTick(row, labels_[row - 1]);
-    }
+    categoriesPerLabel_ = std::max(1, chart.categoriesPerLabel);
     resetView();
 }
 
@@ -147,7 +175,7 @@ void ChartView::resetView() {
         plot_->xAxis->setRange(0.0, 1.0);
     }
     plot_->yAxis->setRange(homeLower_, homeUpper_);
-    updateAutomaticTicks();
+    updateTicks();
     updateDrawingDensity();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -182,10 +210,9 @@ QString ChartView::readoutText() const {
     return readout_->visible() ? readout_->text() : QString();
 }
 
-bool ChartView::saveTo(const QString& pngPath) {
-    hideReadout();
-    const bool laidOut = plot_->isVisible() && plot_->width() > 0 && plot_->height() > 0;
-    return plot_->savePng(pngPath, laidOut ? 0 : kExportWidth, laidOut ? 0 : kExportHeight);
+bool ChartView::isZoomed() const {
+    const int n = rowCount();
+    return n > 0 && plot_->xAxis->range().size() < n - kEpsilon;
 }
 
 void ChartView::onRangeChanged(const QCPRange& range) {
@@ -206,14 +233,28 @@ void ChartView::onRangeChanged(const QCPRange& range) {
             return;
         }
     }
-    updateAutomaticTicks();
+    fitValueAxis();
+    updateTicks();
     updateDrawingDensity();
 }
 
-// With automatic labelling the visible rows get evenly spaced labels, as many as fit the axis:
-// every row while there is room, else every 2nd, 5th, 10th, ... row, always on whole rows.
-void ChartView::updateAutomaticTicks() {
-    if (!automaticAxis_) return;
+// At rest the value axis shows the whole series; zoomed in, the points in view.
+void ChartView::fitValueAxis() {
+    if (!isZoomed()) {
+        plot_->yAxis->setRange(homeLower_, homeUpper_);
+        return;
+    }
+    bool found = false;
+    const QCPRange visible = graph_->getValueRange(found, QCP::sdBoth, plot_->xAxis->range());
+    plot_->yAxis->setRange(found ? paddedRange(visible.lower, visible.upper)
+                                 : QCPRange(homeLower_, homeUpper_));
+}
+
+// At rest the rows are labelled as the chart model says. Zoomed in, the visible rows are
+// labelled by the same rule as if they were the whole series: the chart's own choice up to
+// 100 rows, else every k rows with k = rows / 20. Labels stay on rows 1, 1 + k, 1 + 2k, ... so
+// that they keep their places while the view pans.
+void ChartView::updateTicks() {
     ticker_->clear();
     const int n = rowCount();
     if (n == 0) return;
@@ -221,7 +262,30 @@ void ChartView::updateAutomaticTicks() {
     const int first = std::max(1, static_cast<int>(std::ceil(range.lower - kEpsilon)));
     const int last = std::min(n, static_cast<int>(std::floor(range.upper + kEpsilon)));
     if (first > last) return;
+    const int visible = last - first + 1;
+    if (!isZoomed()) {
+        if (automaticAxis_) {
+            labelByRoom(first, last);
+        } else {
+            labelEvery(categoriesPerLabel_, first, last);
+        }
+    } else if (visible <= kAutomaticRows) {
+        labelByRoom(first, last);
+    } else {
+        labelEvery(orvex::categoriesPerLabel(static_cast<std::size_t>(visible)), first, last);
+    }
+}
 
+void ChartView::labelEvery(int step, int first, int last) {
+    step = std::max(1, step);
+    for (int row = 1 + ((first - 1 + step - 1) / step) * step; row <= last; row += step) {
+        ticker_->addTick(row, labels_[row - 1]);
+    }
+}
+
+// Evenly spaced labels, as many as fit the axis: every row while there is room, else every 2nd,
+// 5th, 10th, ... row, always on whole rows.
+void ChartView::labelByRoom(int first, int last) {
     int axisWidth = plot_->axisRect()->width();
     if (axisWidth <= 0) axisWidth = std::max(plot_->width(), width());
     const int room = std::max(2, axisWidth / kPixelsPerLabel);
@@ -241,8 +305,11 @@ void ChartView::onMouseMove(QMouseEvent* event) {
     const double key = plot_->xAxis->pixelToCoord(pos.x());
     const int row = std::clamp(static_cast<int>(std::lround(key)), 1, n);
     const double value = (graph_->data()->constBegin() + (row - 1))->value;
-    const QString text =
-        tr("%1   %2   (row %3)").arg(labels_[row - 1], QString::number(value, 'g', 10)).arg(row);
+    QString time = rowTimes_ ? rowTimes_(row) : QString();
+    if (time.isEmpty()) time = labels_[row - 1];
+    QString shownValue = QString::number(value, 'g', 10);
+    if (!unit_.isEmpty()) shownValue += QLatin1Char(' ') + unit_;
+    const QString text = tr("%1   %2   (row %3)").arg(time, shownValue).arg(row);
     if (readout_->visible() && readout_->text() == text) return;
     marker_->setGraph(graph_);
     marker_->setGraphKey(row);
@@ -264,23 +331,24 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ChartView::showContextMenu(const QPoint& pos) {
-    QMenu menu(this);
-    menu.addAction(tr("Save chart as PNG…"), this, &ChartView::saveInteractively);
-    menu.addAction(tr("Reset view"), this, &ChartView::resetView);
-    menu.exec(plot_->mapToGlobal(pos));
+void ChartView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) applyFont();
+    QWidget::changeEvent(event);
 }
 
-void ChartView::saveInteractively() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save chart as PNG"), QString(),
-                                                tr("PNG images (*.png)"));
-    if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
-    if (!saveTo(path)) {
-        QMessageBox::warning(
-            this, tr("Save chart"),
-            tr("The chart could not be written to %1.").arg(QDir::toNativeSeparators(path)));
-    }
+// Row and value labels in one size: the chart's own font.
+void ChartView::applyFont() {
+    plot_->xAxis->setTickLabelFont(font());
+    plot_->yAxis->setTickLabelFont(font());
+    readout_->setFont(font());
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartView::showContextMenu(const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(tr("Save chart as PNG or SVG…"), this, &ChartView::saveInteractively);
+    menu.addAction(tr("Reset view"), this, &ChartView::resetView);
+    menu.exec(plot_->mapToGlobal(pos));
 }
 
 }  // namespace orvex::ui

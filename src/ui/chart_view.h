@@ -1,12 +1,14 @@
 // The value chart: one point per series line of the selected parameter, labelled with the
 // frames' hh:mm under the category axis. It only shows a ChartModel; the content comes from
-// the core.
+// the core. At rest it labels the rows as the model says; zoomed in, it labels the visible rows
+// by the same rule and fits the value axis to the visible points.
 #pragma once
 
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 #include "session/window_model.h"
 
@@ -29,6 +31,17 @@ class ChartView : public QWidget {
 
     // Replaces the whole content: points, row labels and the category-axis labelling.
     void showChart(const orvex::ChartModel& chart);
+    // The full time label of a row (counted from 1), for the hover readout; the row labels'
+    // hh:mm alone are ambiguous in a log of more than one day.
+    using RowTimes = std::function<QString(int row)>;
+    void setRowTimes(RowTimes rowTimes) { rowTimes_ = std::move(rowTimes); }
+    // The title and unit of the series, and the file name (without suffix) offered on export.
+    void setDescription(const QString& title, const QString& unit, const QString& fileName);
+    QString suggestedFileName() const;
+
+    // How "Save chart…" asks for a path, given the suggested one; tests replace it.
+    using SaveChooser = std::function<QString(const QString& suggested)>;
+    void setSaveChooser(SaveChooser chooser) { chooseSavePath_ = std::move(chooser); }
 
     int pointCount() const;
     // Category-axis ticks currently set (rows, counted from 1) and the label of each.
@@ -36,7 +49,10 @@ class ChartView : public QWidget {
     QVector<QString> tickLabels() const;
     // Text of the hover readout; empty while it is hidden.
     QString readoutText() const;
-    bool saveTo(const QString& pngPath);
+    // Writes the chart with its title: an SVG drawing when the path ends in ".svg", else PNG.
+    bool saveTo(const QString& path);
+    // Whether fewer than all rows are in view.
+    bool isZoomed() const;
 
     QCustomPlot* plot() { return plot_; }
     const QCustomPlot* plot() const { return plot_; }
@@ -44,17 +60,23 @@ class ChartView : public QWidget {
   public slots:
     // Back to the whole series after zooming or panning.
     void resetView();
+    void saveInteractively();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void onRangeChanged(const QCPRange& range);
     void onMouseMove(QMouseEvent* event);
     void hideReadout();
     void showContextMenu(const QPoint& pos);
-    void saveInteractively();
-    void updateAutomaticTicks();
+    void updateTicks();
+    void labelByRoom(int first, int last);
+    void labelEvery(int step, int first, int last);
+    void fitValueAxis();
+    void applyFont();
+    bool render(const QString& path);
     void updateDrawingDensity();
     int rowCount() const { return static_cast<int>(labels_.size()); }
 
@@ -65,6 +87,10 @@ class ChartView : public QWidget {
     QCPItemText* readout_ = nullptr;
     QVector<QString> labels_;
     bool automaticAxis_ = true;
+    int categoriesPerLabel_ = 1;
+    RowTimes rowTimes_;
+    SaveChooser chooseSavePath_;
+    QString title_, unit_, fileName_;
     double homeLower_ = 0.0, homeUpper_ = 0.0;  // value-axis range of the whole series
 };
 

@@ -48,6 +48,7 @@ CsvDialog::CsvDialog(const Session& session, QWidget* parent)
     setWindowIcon(programIcon());
     setFixedSize(kWidth, kHeight);
     setFont(sansFont());
+    closeOnEscape(this);
 
     const std::span<const CsvExportSet> sets = csvExportSets();
     for (std::size_t i = 0; i < kBoxes.size(); ++i) {

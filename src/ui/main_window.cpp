@@ -2,6 +2,7 @@
 // status row, all at fixed places on a client area of 826 x 856 pixels.
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
@@ -12,9 +13,9 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScrollBar>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
-#include <QTabWidget>
 
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
@@ -22,7 +23,9 @@
 #include "ui/chart_view.h"
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
+#include "ui/frame_selector.h"
 #include "ui/page_layout.h"
+#include "ui/page_tabs.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -129,30 +132,35 @@ AboutBox* MainWindow::aboutBox() const {
 }
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
-    QAction* open = file->addAction(QStringLiteral("Open"), this, &MainWindow::openCommand);
+    QAction* open = file->addAction(QStringLiteral("&Open"), QKeySequence::Open, this,
+                                    &MainWindow::openCommand);
     open->setObjectName(QStringLiteral("MenuFileOpen"));
-    QAction* exit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                    this, &QWidget::close);
     exit->setObjectName(QStringLiteral("MenuFileExit"));
 
-    QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
+    QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));
     tlm->setObjectName(QStringLiteral("MnuSettings"));
     QAction* csv =
-        tlm->addAction(QStringLiteral("Write CSV File"), this, &MainWindow::showCsvDialog);
+        tlm->addAction(QStringLiteral("&Write CSV File"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                       &MainWindow::showCsvDialog);
     csv->setObjectName(QStringLiteral("WriteCSVFile"));
 
-    QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+    QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));
+    // A menu-bar command has no menu to show its key in; it works from anywhere in the window.
+    info->setShortcut(QKeySequence(Qt::Key_F1));
+    info->setShortcutContext(Qt::WindowShortcut);
+    addAction(info);
     connect(info, &QAction::triggered, this, &MainWindow::showAboutBox);
 }
 
 void MainWindow::buildTabs(QWidget* central) {
-    beacon_ = new QTabWidget(central);
+    beacon_ = new PageTabs(central);
     beacon_->setObjectName(QStringLiteral("Beacon"));
     beacon_->setGeometry(8, 8, 809, 241);
-    beacon_->tabBar()->setExpanding(true);
-    beacon_->setUsesScrollButtons(false);
     options_ = new QButtonGroup(this);
     options_->setExclusive(true);
     connect(options_, &QButtonGroup::idClicked, this, &MainWindow::selectOption);
@@ -166,14 +174,19 @@ void MainWindow::buildTabs(QWidget* central) {
         if (caption == kPageBeacon) {
             list4_ =
                 makeList(page, "List4", QRect(16, 48, 769, 184), fixedFont(12, true), list4Model_);
+            page->addPlacedChild(list4_, QRect(16, 48, 769, 184));
         } else if (caption == kPageEpsSolar) {
             picture1_ = new CubeView(page);
             picture1_->setObjectName(QStringLiteral("Picture1"));
+            page->addPlacedChild(picture1_, QRect(568, 24, CubeView::kWidth, CubeView::kHeight));
         }
     }
     for (std::size_t i = 0; i < kTabCaptions.size(); ++i) {
         if (kTabCaptions[i] == kPageAdcs) beacon_->setCurrentIndex(static_cast<int>(i));
     }
+    connect(beacon_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    // The pages only get their final place in the tab control when it lays itself out.
+    if (auto* stack = beacon_->findChild<QStackedWidget*>()) stack->installEventFilter(this);
 }
 
 void MainWindow::buildChartFrame(QWidget* central) {
@@ -216,12 +229,12 @@ void MainWindow::buildStatusRow(QWidget* central) {
     setTextColour(label8_, QPalette::WindowText, kGrey);
     label8_->hide();
 
-    hscroll1_ = new QScrollBar(Qt::Horizontal, central);
+    hscroll1_ = new FrameSelector(central);
     hscroll1_->setObjectName(QStringLiteral("HScroll1"));
     hscroll1_->setGeometry(704, 800, 113, 17);
     hscroll1_->setRange(1, 1);
     hscroll1_->setValue(1);
-    hscroll1_->setPageStep(1);
+    hscroll1_->setTimeOf([this](int position) { return seriesTime(position - 1); });
     hscroll1_->hide();
     connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::scrollMoved);
 
@@ -233,12 +246,25 @@ void MainWindow::buildStatusRow(QWidget* central) {
     progress1_->setTextVisible(false);
 }
 
-// The rows are measured from the top of the tab control; the pages begin below the tab strip.
+// The rows are measured from the top-left corner of the tab control.
 void MainWindow::placeTabContents() {
-    const int pageTop = beacon_->tabBar()->sizeHint().height() + 1;
-    for (ParameterPage* page : pages_) page->placeRows(pageTop);
-    list4_->move(16, 48 - pageTop);
-    picture1_->move(568, std::max(0, 24 - pageTop));
+    const QPoint origin = beacon_->pageOrigin();
+    for (ParameterPage* page : pages_) page->placeRows(origin);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) placeTabContents();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The tab control hands the focus of a page that goes out of view to the incoming page's last
+// focused control, often a selector that is no longer its Tab stop; the stop is where it belongs.
+void MainWindow::pageChanged(int index) {
+    if (index < 0 || index >= static_cast<int>(pages_.size())) return;
+    ParameterPage* page = pages_[static_cast<std::size_t>(index)];
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || (focus != page && !page->isAncestorOf(focus))) return;
+    if (QWidget* stop = page->tabStop()) stop->setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace orvex::ui

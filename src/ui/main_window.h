@@ -20,8 +20,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
-class QScrollBar;
-class QTabWidget;
 
 namespace orvex::ui {
 
@@ -29,6 +27,8 @@ class AboutBox;
 class ChartView;
 class CsvDialog;
 class CubeView;
+class FrameSelector;
+class PageTabs;
 class StringListModel;
 
 class MainWindow : public QMainWindow {
@@ -49,6 +49,9 @@ class MainWindow : public QMainWindow {
     // How the window shows a message; tests replace it to see the text without a modal box.
     using MessageHook = std::function<void(QMessageBox::Icon, const QString&)>;
     void setMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
+    // How "Open" asks for a log; tests replace it to answer without a modal dialog.
+    using FileChooser = std::function<QString()>;
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The secondary windows while they are open, else nullptr.
     CsvDialog* csvDialog() const;
@@ -60,6 +63,7 @@ class MainWindow : public QMainWindow {
     void showAboutBox();
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -70,6 +74,9 @@ class MainWindow : public QMainWindow {
     void buildListsAndCounters(QWidget* central);
     void buildStatusRow(QWidget* central);
     void placeTabContents();
+    void pageChanged(int index);
+    void updateChartDetails();
+    QString seriesTime(int line) const;
 
     void selectOption(int index);
     void scrollMoved(int position);
@@ -83,7 +90,7 @@ class MainWindow : public QMainWindow {
     std::vector<ParameterPage*> pages_;
     QButtonGroup* options_ = nullptr;
 
-    QTabWidget* beacon_ = nullptr;
+    PageTabs* beacon_ = nullptr;
     QListView* list4_ = nullptr;
     CubeView* picture1_ = nullptr;
     QGroupBox* frame1_ = nullptr;
@@ -95,7 +102,7 @@ class MainWindow : public QMainWindow {
     QLabel* label3_ = nullptr;
     QLabel* label4_ = nullptr;
     QLabel* label8_ = nullptr;
-    QScrollBar* hscroll1_ = nullptr;
+    FrameSelector* hscroll1_ = nullptr;
     QProgressBar* progress1_ = nullptr;
 
     StringListModel* list1Model_ = nullptr;
@@ -106,6 +113,7 @@ class MainWindow : public QMainWindow {
     QPointer<AboutBox> aboutBox_;
     QPointer<QMessageBox> loadReport_;
     MessageHook messageHook_;
+    FileChooser chooseFile_;
 };
 
 }  // namespace orvex::ui

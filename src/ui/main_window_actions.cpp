@@ -1,29 +1,32 @@
 // What the main window does: loading a log, selecting a parameter, moving the cube's frame
 // selector, opening the secondary windows, and copying the controls' model to the controls.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <algorithm>
 #include <exception>
 
 #include "decode/catalogue.h"
-#include "session/cube_shading.h"
-#include "session/parameter_selection.h"
 #include "ingest/display_text.h"
+#include "session/chart_series.h"
+#include "session/cube_shading.h"
 #include "session/open_log.h"
+#include "session/parameter_selection.h"
 #include "ui/about_box.h"
 #include "ui/chart_view.h"
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
+#include "ui/frame_selector.h"
 #include "ui/main_window.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
@@ -57,13 +60,32 @@ class BusyCursor {
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// "Battery Voltage" -> "battery-voltage": safe in a file name on any system.
+QString slug(const QString& caption) {
+    QString out;
+    for (const QChar ch : caption.toLower()) {
+        if (ch.isLetterOrNumber() && ch.unicode() < 128) {
+            out += ch;
+        } else if (!out.isEmpty() && !out.endsWith(QLatin1Char('-'))) {
+            out += QLatin1Char('-');
+        }
+    }
+    while (out.endsWith(QLatin1Char('-'))) out.chop(1);
+    return out;
+}
+
 }  // namespace
 
 void MainWindow::openCommand() {
-    QString filter = QStringLiteral("Log Files (*.log)");
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(), QString(),
-        QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*.*)"), &filter);
+    QString path;
+    if (chooseFile_) {
+        path = chooseFile_();
+    } else {
+        QString filter = QStringLiteral("Log Files (*.log)");
+        path = QFileDialog::getOpenFileName(
+            this, QString(), QString(),
+            QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*.*)"), &filter);
+    }
     if (path.isEmpty()) return;
     openLog(path);
 }
@@ -133,7 +155,45 @@ void MainWindow::syncFromModel() {
     progress1_->setValue(c.progress.value);
     frame1_->setTitle(shown(c.chartTitle));
     chart_->showChart(c.chart);
+    updateChartDetails();
     showCube();
+}
+
+// The time label at the start of series line n ("DD.MM.YYYY hh:mm:ss UTC:   value unit").
+QString MainWindow::seriesTime(int line) const {
+    const std::vector<std::string>& lines = session_.model.seriesLines;
+    if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) return {};
+    const std::string& text = lines[static_cast<std::size_t>(line)];
+    const std::size_t end = text.find(" UTC:");
+    return shown(text.substr(0, end == std::string::npos ? text.size() : end));
+}
+
+// What the chart needs beyond its points: the rows' full times and the unit for the hover
+// readout, and the title and a file name for exports. The title names the parameter.
+void MainWindow::updateChartDetails() {
+    const std::string& title = session_.model.chartTitle;
+    const ParameterEntry* shownEntry = nullptr;
+    for (const ParameterEntry& entry : parameterCatalogue()) {
+        if (chartTitle(entry) != title) continue;
+        shownEntry = &entry;
+        if (options_->checkedId() == entry.index) break;
+    }
+    const std::size_t rows = session_.model.chart.values.size();
+    // The series lines belong to the chart only while a scan has not replaced them since.
+    const bool linesMatch = session_.model.seriesLines.size() == rows;
+    chart_->setRowTimes(linesMatch
+                            ? ChartView::RowTimes([this](int row) { return seriesTime(row - 1); })
+                            : ChartView::RowTimes());
+    if (shownEntry == nullptr) {
+        chart_->setDescription(shown(title), QString(), QString());
+        return;
+    }
+    const QString caption = shown(std::string(shownEntry->caption));
+    QString name = QStringLiteral("%1_%2").arg(shownEntry->index).arg(slug(caption));
+    if (!session_.logPath.empty()) {
+        name = QFileInfo(pathText(session_.logPath)).completeBaseName() + QLatin1Char('_') + name;
+    }
+    chart_->setDescription(shown(title), shown(std::string(shownEntry->unit)), name);
 }
 
 // The model's scroll bar allows a maximum below its minimum (no frame found: maximum 0,

@@ -1,11 +1,12 @@
 // Small helpers shared by the windows: the two type faces (the classic dialog sans-serif and a
 // monospaced face, each falling back to whatever sans-serif or monospaced font the system has,
-// at the same size) and centring a window on its screen.
+// at the same size), centring a window on its screen and closing a window with Esc.
 #pragma once
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QShortcut>
 #include <QStringList>
 #include <QWidget>
 
@@ -13,12 +14,11 @@ namespace orvex::ui {
 
 inline QFont sansFont(double pointSize = 8.25, bool bold = false) {
     QFont font;
+    // Liberation Sans (installed with the program) has the widths the fixed places were made
+    // for; a caption that still does not fit its place is drawn smaller where it stands.
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
-    // The classic face is narrow; where only a wide fallback exists, its semi-condensed cut
-    // (when installed) keeps the captions inside their fixed places.
-    font.setStretch(QFont::SemiCondensed);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
@@ -26,12 +26,20 @@ inline QFont sansFont(double pointSize = 8.25, bool bold = false) {
 
 inline QFont fixedFont(double pointSize, bool bold = false) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({QStringLiteral("Courier New"), font.family()});
+    font.setFamilies(
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), font.family()});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+// Secondary windows are plain windows, not dialogs, so Esc needs wiring to close them.
+inline void closeOnEscape(QWidget* window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 inline void centreOnScreen(QWidget* window) {

@@ -2,6 +2,8 @@
 // frame selector and a load that fails.
 #include "ui/main_window.h"
 
+#include <qcustomplot.h>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -21,6 +23,7 @@
 #include <memory>
 
 #include "test_support.h"
+#include "ui/chart_view.h"
 #include "ui/cube_view.h"
 
 using orvex::ui::MainWindow;
@@ -76,6 +79,7 @@ class MainWindowTest : public QObject {
     void failedLoadChangesNothing();
     void warningsShowANonModalReport();
     void droppedFileIsLoaded();
+    void chartKnowsTheLogParameterAndTimes();
 
   private:
     template <typename T>
@@ -276,6 +280,27 @@ void MainWindowTest::droppedFileIsLoaded() {
     QApplication::sendEvent(window_.get(), &drop);
     QCOMPARE(child<QLineEdit>(QStringLiteral("Text4"))->text(), logPath_);
     QCOMPARE(child<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("7 frames"));
+}
+
+// The export name joins the log's name, the index and the caption; the hover readout gets the
+// rows' full times from the series lines.
+void MainWindowTest::chartKnowsTheLogParameterAndTimes() {
+    QVERIFY(window_->openLog(logPath_));
+    auto* chart = child<orvex::ui::ChartView>(QStringLiteral("MSChart1"));
+    QCOMPARE(chart->suggestedFileName(), QStringLiteral("pass1_363_file-sf-dr-error-cntr.png"));
+    showPageOf(option(33));
+    clickOption(option(33));
+    QCOMPARE(chart->suggestedFileName(), QStringLiteral("pass1_33_battery-voltage.png"));
+
+    QCustomPlot* plot = chart->plot();
+    plot->replot();
+    const QPointF at(plot->xAxis->coordToPixel(1), plot->axisRect()->center().y());
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    const QString readout = chart->readoutText();
+    QVERIFY2(readout.startsWith(QStringLiteral("17.03.2012 10:02:00")), qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral(" V ")), qPrintable(readout));
 }
 
 QTEST_MAIN(MainWindowTest)

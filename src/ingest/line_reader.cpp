@@ -119,4 +119,43 @@ bool LineReader::next(std::string_view& line) {
     }
 }
 
+bool LineReader::nextBlock(std::string_view& block) {
+    for (;;) {
+        if (blockEndedInCr_ && begin_ < end_) {
+            blockEndedInCr_ = false;
+            if (buffer_[begin_] == '\n') ++begin_;
+        }
+        // The last terminator in what is buffered ends the run.
+        std::size_t cut = end_;
+        while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
+        if (cut > begin_ && (eof_ || end_ - begin_ >= buffer_.size() / 2)) {
+            block = std::string_view(buffer_.data() + begin_, cut - begin_);
+            blockEndedInCr_ = buffer_[cut - 1] == '\r';
+            begin_ = cut;
+            return true;
+        }
+        if (eof_) {
+            if (begin_ == end_) return false;
+            block = std::string_view(buffer_.data() + begin_, end_ - begin_);  // no terminator
+            begin_ = end_;
+            return true;
+        }
+        // Move what is left to the front, grow for a line longer than the buffer, read on.
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        if (got == 0) {
+            if (std::ferror(file_)) {
+                failed_ = true;
+                failure_ = std::strerror(errno != 0 ? errno : EIO);
+                return false;
+            }
+            eof_ = true;
+        }
+        end_ += got;
+    }
+}
+
 }  // namespace orvex

@@ -21,6 +21,10 @@ class LineReader {
     bool open(const std::string& path, std::string& reason);
     // The next line, valid until the next call; false at the end or on a read error.
     bool next(std::string_view& line);
+    // Instead of next(): the next run of whole lines, each with its terminator (only the input's
+    // last line may lack one), a megabyte or more; valid until the next call. A CR LF split
+    // between two runs counts once. False at the end or on a read error.
+    bool nextBlock(std::string_view& block);
     // Set after next() returned false because reading failed.
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
@@ -38,6 +42,7 @@ class LineReader {
     bool eof_ = false;
     bool failed_ = false;
     bool skipLineFeed_ = false;
+    bool blockEndedInCr_ = false;
     std::string failure_;
     std::string carry_;
     std::size_t lineNumber_ = 0;

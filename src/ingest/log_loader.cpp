@@ -5,18 +5,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <exception>
+#include <thread>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "ingest/clock_reference.h"
+#include "ingest/line_parser.h"
 #include "ingest/line_reader.h"
 
 namespace orvex {
 namespace {
 
 constexpr std::size_t kReportEvery = 4 << 20;  // bytes of log between two progress reports
+constexpr std::size_t kParallelRun = 256 << 10;  // bytes of lines worth a second thread
 constexpr const char* kOutOfMemory = "\x01out of memory";  // a reason no system message has
 
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
@@ -76,25 +81,25 @@ struct Reading {
     bool lastLineEmpty = true;
 };
 
-// Stores one non-empty line with its frame time, moving the offset at a reference line.
-void storeLine(Reading& r, std::string_view line, LoadReport& report) {
-    const bool reference = isReferenceLine(line);
-    if (reference) {
-        const std::optional<std::int32_t> o = referenceOffset(line, r.reader.lineNumber(), report);
+// Stores one parsed line with its frame time, moving the offset at a reference line.
+void storeLine(Reading& r, const ParsedLine& line, std::size_t lineNumber, LoadReport& report) {
+    if (isReferenceLine(line.raw)) {
+        const std::optional<std::int32_t> o = referenceOffset(line.raw, lineNumber, report);
         if (o) r.offset = *o;
         if (!r.pending.resolved) r.pending.resolve(r.frames, o ? *o : r.startOffset);
     }
-    DateValue received = kZeroDate;
-    if (const std::optional<double> ms = receiveTimeNumber(line)) {
-        received = unixSecondsToDate(*ms / 1000);
-    } else {
+    if (!line.hasReceiveTime) {
         ++report.unreadableReceiveTimes;
-        warn(report, r.reader.lineNumber(), "no receive time at columns 145-157");
+        warn(report, lineNumber, "no receive time at columns 145-157");
     }
-    DateValue frameTime = received;
+    DateValue frameTime = line.received;
     frameTime.seconds += r.offset;
-    r.frames.append(line, frameTime);
-    if (!r.pending.resolved) r.pending.frames.emplace_back(r.frames.count(), received);
+    if (line.standard) {
+        r.frames.appendStandard(line.standardLine, frameTime);
+    } else {
+        r.frames.appendOther(line.raw, frameTime);
+    }
+    if (!r.pending.resolved) r.pending.frames.emplace_back(r.frames.count(), line.received);
 }
 
 // At the end: frames still waiting for an offset take the last line's, when it has one.
@@ -112,28 +117,61 @@ void finishPending(Reading& r) {
     r.pending.resolve(r.frames, offset);
 }
 
+// Parses a run of lines on two threads (one half each) when it is large enough to pay.
+void parseHalves(std::string_view run, std::array<ParsedRun, 2>& halves) {
+    const std::size_t cut = run.size() >= kParallelRun ? middleCut(run) : 0;
+    if (cut == 0) {
+        parseRun(run, halves[0]);
+        parseRun({}, halves[1]);
+        return;
+    }
+    std::exception_ptr failure;
+    std::thread second([&] {
+        try {
+            parseRun(run.substr(cut), halves[1]);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        parseRun(run.substr(0, cut), halves[0]);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 // Reads every line once. False with the reason on a read failure or when memory runs out.
 bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
     const long long size = r.reader.fileSize();
     r.frames.reserve(static_cast<std::size_t>(size / 158 + 16));
     const std::size_t memoryLimit =
         hooks.memoryLimit != 0 ? hooks.memoryLimit : defaultMemoryLimit();
-    std::string_view line;
+    std::array<ParsedRun, 2> halves;
+    std::string_view run;
     std::size_t bytesRead = 0;
     std::size_t nextReport = kReportEvery;
-    while (r.reader.next(line)) {
-        bytesRead += line.size() + 1;
+    std::size_t linesBefore = 0;
+    while (r.reader.nextBlock(run)) {
+        bytesRead += run.size();
+        parseHalves(run, halves);
+        for (const ParsedRun& half : halves) {
+            for (const ParsedLine& line : half.lines) {
+                if (r.frames.bytes() + line.raw.size() + kStoredSuffixWidth > memoryLimit) {
+                    error = kOutOfMemory;
+                    return false;
+                }
+                storeLine(r, line, linesBefore + line.lineNumber, report);
+            }
+            if (half.lineCount > 0) r.lastLineEmpty = half.lastLineEmpty;
+            linesBefore += half.lineCount;
+        }
         if (hooks.reading && bytesRead >= nextReport && size > 0) {
             hooks.reading(std::min(1.0, static_cast<double>(bytesRead) / size));
             nextReport = bytesRead + kReportEvery;
         }
-        r.lastLineEmpty = line.empty();
-        if (line.empty()) continue;
-        if (r.frames.bytes() + line.size() + kStoredSuffixWidth > memoryLimit) {
-            error = kOutOfMemory;
-            return false;
-        }
-        storeLine(r, line, report);
     }
     if (r.reader.failed()) {
         error = r.reader.failure();

@@ -123,6 +123,18 @@ TEST(SingleRead, EqualsTheTwoPassReadingOnRandomLogs) {
     }
 }
 
+TEST(SingleRead, EqualsTheTwoPassReadingAcrossReadBlocksAndThreads) {
+    // Several megabytes, so the input is read in several runs, each parsed by two threads, with
+    // line ends of every kind falling on the runs' and the halves' edges somewhere.
+    std::mt19937 random(7);
+    std::string bytes;
+    while (bytes.size() < (5u << 20)) bytes += randomLog(random);
+    test::TempDir dir;
+    const LoadResult r = loadFrames(dir.writeFile("big.log", bytes), 3);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(storedLines(r), twoPassReference(bytes, 3));
+}
+
 // Writes the bytes into fd from another thread, as a receiver or `cat` would.
 std::thread writer(int fd, std::string bytes) {
     return std::thread([fd, bytes = std::move(bytes)] {

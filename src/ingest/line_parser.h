@@ -1,0 +1,37 @@
+// Splitting a run of lines and reading each line's form and receive time: the part of a load
+// that needs no state from earlier lines, so two threads can share it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ingest/frame_line.h"
+
+namespace orvex {
+
+struct ParsedLine {
+    std::string_view raw;     // into the run
+    std::size_t lineNumber;   // 1-based within the run (empty lines counted)
+    bool standard;            // of the standard form (see frame_line.h): standardLine is set
+    bool hasReceiveTime;      // a number at columns 145-157
+    StandardLine standardLine;
+    DateValue received;       // the receive time in whole seconds, or the zero date
+};
+
+struct ParsedRun {
+    std::vector<ParsedLine> lines;  // the non-empty lines, in order
+    std::size_t lineCount = 0;      // all lines, empty ones too
+    bool lastLineEmpty = true;
+};
+
+// Splits the run at CR, CR LF or LF and reads every non-empty line; a last line without a
+// terminator counts. The views point into the run.
+void parseRun(std::string_view run, ParsedRun& parsed);
+
+// Where to cut a run into two runs of whole lines near its middle: just after a terminator (both
+// characters of a CR LF), or 0 when there is no such place.
+std::size_t middleCut(std::string_view run);
+
+}  // namespace orvex

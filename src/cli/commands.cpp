@@ -30,7 +30,7 @@ std::string parameterIndexRanges() {
         while (j + 1 < catalogue.size() && catalogue[j + 1].index == catalogue[j].index + 1) ++j;
         if (!text.empty()) text += ", ";
         text += std::to_string(catalogue[i].index);
-        if (j > i) text += "-" + std::to_string(catalogue[j].index);
+        if (j > i) text.append("-").append(std::to_string(catalogue[j].index));
         i = j + 1;
     }
     return text;

@@ -1,6 +1,6 @@
 // Speed of the core on simulated logs of 5 000, 100 000 and 1 000 000 frames:
-//   BM_Baseline         read every line and hex-parse its 32 bytes, nothing else
-//   BM_LoadDecodeAll    loadLog into a fresh session: both file passes and the decode-all pass
+//   BM_Baseline         read every line and hex-parse its 32 bytes, nothing else (also 10M)
+//   BM_LoadDecodeAll    openLog into a fresh session: the load and the decode-all pass (also 10M)
 //   BM_SelectParameter  one selection of a parameter on a loaded session
 //   BM_CsvExport        the content of all three CSV export sets
 //   BM_CsvWrite         the three CSV files written to a scratch folder
@@ -8,14 +8,17 @@
 // builds, runs and tabulates them.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench_logs.h"
 #include "ingest/frame_bytes.h"
@@ -37,6 +40,8 @@ struct Size {
     benchmark::IterationCount selects;  // benchmarks on a loaded session
 };
 constexpr Size kSizes[] = {{5'000, 40, 100}, {100'000, 6, 15}, {1'000'000, 2, 4}};
+// A mission archive: only the baseline and the load run at this size.
+constexpr Size kArchive = {10'000'000, 1, 1};
 constexpr int kRepetitions = 3;  // the median resists a busy machine better than one long run
 
 constexpr orvex::ParameterIndex kSelectedIndices[] = {33, 363};  // EPS #1, OBC #2
@@ -68,10 +73,42 @@ orvex::Session& loadedSession(std::int64_t frames) {
     return *session;
 }
 
+// The reference loop: stream the file through the loader's buffer, split the lines with memchr
+// and turn each line's 32 hex pairs into bytes through a table. Anything a load does costs at
+// least this.
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+    std::array<std::uint8_t, 256> v{};
+    for (int d = 0; d < 10; ++d)
+        v[static_cast<std::size_t>('0' + d)] = static_cast<std::uint8_t>(d);
+    for (int d = 0; d < 6; ++d)
+        v[static_cast<std::size_t>('A' + d)] = static_cast<std::uint8_t>(10 + d);
+    return v;
+}();
+
+std::uint64_t hexParseLines(std::string_view run, std::int64_t& lines) {
+    std::uint64_t sum = 0;
+    const char* p = run.data();
+    const char* end = p + run.size();
+    while (p < end) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lineEnd = lf != nullptr ? lf : end;
+        if (lineEnd - p >= 102) {
+            for (int i = 0; i < 32; ++i) {
+                const auto* digits = reinterpret_cast<const unsigned char*>(p + 7 + 3 * i);
+                sum +=
+                    static_cast<std::uint8_t>((kHexValues[digits[0]] << 4) | kHexValues[digits[1]]);
+            }
+            ++lines;
+        }
+        p = lineEnd + 1;
+    }
+    return sum;
+}
+
 void BM_Baseline(benchmark::State& state) {
     const std::int64_t frames = state.range(0);
     const std::string& path = simulatedLog(static_cast<std::size_t>(frames));
-    orvex::FrameBytes bytes;
     for (auto _ : state) {
         orvex::LineReader reader;
         std::string reason;
@@ -81,12 +118,8 @@ void BM_Baseline(benchmark::State& state) {
         }
         std::uint64_t sum = 0;
         std::int64_t lines = 0;
-        std::string_view line;
-        while (reader.next(line)) {
-            orvex::parseFrameBytes(line, bytes);
-            sum += bytes.raw(orvex::FrameBytes::kCount);
-            ++lines;
-        }
+        std::string_view run;
+        while (reader.nextBlock(run)) sum += hexParseLines(run, lines);
         benchmark::DoNotOptimize(sum);
         if (reader.failed() || lines != frames) {
             state.SkipWithError("the log did not read back whole");
@@ -177,10 +210,12 @@ benchmark::internal::Benchmark* add(const char* name, Fn fn) {
 }
 
 void registerAll() {
-    for (const Size& s : kSizes) {
+    std::vector<Size> loads(std::begin(kSizes), std::end(kSizes));
+    loads.push_back(kArchive);
+    for (const Size& s : loads) {
         add("BM_Baseline", BM_Baseline)->ArgName("frames")->Arg(s.frames)->Iterations(s.loads);
     }
-    for (const Size& s : kSizes) {
+    for (const Size& s : loads) {
         add("BM_LoadDecodeAll", BM_LoadDecodeAll)
             ->ArgName("frames")
             ->Arg(s.frames)
@@ -207,6 +242,7 @@ int main(int argc, char** argv) {
     try {
         // Generate every input log up front, outside any timed region.
         for (const Size& s : kSizes) simulatedLog(static_cast<std::size_t>(s.frames));
+        simulatedLog(static_cast<std::size_t>(kArchive.frames));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvex_bench: %s\n", e.what());
         return 1;

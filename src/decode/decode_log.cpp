@@ -94,12 +94,7 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
                 table.setKind(i, family.kind);
                 for (const ParameterRow& r : family.rows) {
                     std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r.index)];
-                    if (!r.canStopScan() || failure != kNone) continue;
-                    try {
-                        r.convert(frames.frameBytes(i));
-                    } catch (const ScanError&) {
-                        failure = i;
-                    }
+                    if (failure == kNone && r.stopsScan(frames.frameBytes(i))) failure = i;
                 }
                 break;
             }

@@ -84,6 +84,11 @@ struct ParameterRow {
     unsigned traits = kPlain;
 
     constexpr bool canStopScan() const { return (traits & kCounter) != 0; }
+    // For a counter: true when its conversion would raise, i.e. when the most significant of
+    // its little-endian bytes has its top bit set (the value is beyond the signed range).
+    bool stopsScan(const FrameBytes& b) const {
+        return canStopScan() && (b.raw(reads.first + reads.count - 1) & 0x80) != 0;
+    }
     constexpr bool exported() const { return (traits & kNotExported) == 0; }
 };
 

@@ -53,7 +53,7 @@ FrameStore::FrameStore() : bytes_(std::make_shared<ByteColumn>()) {}
 FrameStore::FrameStore(const FrameStore& other)
     : bytes_(std::make_shared<ByteColumn>(*other.bytes_)),
       receiveMs_(other.receiveMs_),
-      frameTimes_(other.frameTimes_),
+      shifts_(other.shifts_),
       flags_(other.flags_),
       kept_(other.kept_),
       keptText_(other.keptText_) {}
@@ -63,11 +63,21 @@ FrameStore& FrameStore::operator=(const FrameStore& other) {
     return *this;
 }
 
+const FrameStore::KeptLine& FrameStore::kept(std::size_t i) const {
+    return *std::lower_bound(kept_.begin(), kept_.end(), i,
+                             [](const KeptLine& k, std::size_t slot) { return k.slot < slot; });
+}
+
 std::string_view FrameStore::keptLine(std::size_t i) const {
-    const auto it =
-        std::lower_bound(kept_.begin(), kept_.end(), i,
-                         [](const KeptLine& k, std::size_t slot) { return k.slot < slot; });
-    return std::string_view(keptText_).substr(it->start, it->size);
+    const KeptLine& k = kept(i);
+    return std::string_view(keptText_).substr(k.start, k.size);
+}
+
+DateValue FrameStore::frameTime(std::size_t i) const {
+    if (!isStandard(i)) return {kept(i).frameTime};
+    DateValue t = unixSecondsToDate(static_cast<double>(receiveMs_[i - 1]) / 1000);
+    t.seconds += shifts_[i - 1];
+    return t;
 }
 
 FrameLineText FrameStore::line(std::size_t i) const {
@@ -112,17 +122,18 @@ bool FrameStore::hasPacket(std::size_t i, std::string_view type, std::string_vie
 void FrameStore::appendStandard(const StandardLine& line, DateValue frameTime) {
     bytes_->push_back(line.bytes);
     receiveMs_.push_back(line.receiveMs);
-    frameTimes_.push_back(frameTime.seconds);
+    const DateValue received = unixSecondsToDate(static_cast<double>(line.receiveMs) / 1000);
+    shifts_.push_back(static_cast<std::int32_t>(frameTime.seconds - received.seconds));
     flags_.push_back(kStandard);
 }
 
 void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
     const std::string frameLine = keptFrameLine(rawLine, frameTime);
-    kept_.push_back({flags_.size() + 1, keptText_.size(), frameLine.size()});
+    kept_.push_back({flags_.size() + 1, keptText_.size(), frameLine.size(), frameTime.seconds});
     keptText_.append(frameLine);
     bytes_->push_back(parseFrameBytes(frameLine));
     receiveMs_.push_back(0);
-    frameTimes_.push_back(frameTime.seconds);
+    shifts_.push_back(0);
     flags_.push_back(0);
 }
 
@@ -135,8 +146,13 @@ void FrameStore::append(std::string_view rawLine, DateValue frameTime) {
 }
 
 void FrameStore::setFrameTime(std::size_t i, DateValue frameTime) {
-    frameTimes_[i - 1] = frameTime.seconds;
-    if (isStandard(i)) return;
+    if (isStandard(i)) {
+        const DateValue received = unixSecondsToDate(static_cast<double>(receiveMs_[i - 1]) / 1000);
+        shifts_[i - 1] = static_cast<std::int32_t>(frameTime.seconds - received.seconds);
+        return;
+    }
+    const auto k = static_cast<std::size_t>(&kept(i) - kept_.data());
+    kept_[k].frameTime = frameTime.seconds;
     // The kept text carries the time, and a short line's bytes are read from it.
     const std::string_view kept = keptLine(i);
     char* text = keptText_.data() + (kept.data() - keptText_.data());
@@ -147,12 +163,12 @@ void FrameStore::setFrameTime(std::size_t i, DateValue frameTime) {
 void FrameStore::reserve(std::size_t frames) {
     bytes_->reserve(frames);
     receiveMs_.reserve(frames);
-    frameTimes_.reserve(frames);
+    shifts_.reserve(frames);
     flags_.reserve(frames);
 }
 
 std::size_t FrameStore::bytes() const {
-    return count() * (sizeof(FrameBytes) + 2 * sizeof(std::int64_t) + 1) +
+    return count() * (sizeof(FrameBytes) + sizeof(std::int64_t) + sizeof(std::int32_t) + 1) +
            kept_.size() * sizeof(KeptLine) + keptText_.size();
 }
 

@@ -61,7 +61,7 @@ class FrameStore {
     TimeLabelText timeLabel(std::size_t i) const;
     // The bytes of FrameLine i as parseFrameBytes reads them from its text.
     const FrameBytes& frameBytes(std::size_t i) const { return (*bytes_)[i - 1]; }
-    DateValue frameTime(std::size_t i) const { return {frameTimes_[i - 1]}; }
+    DateValue frameTime(std::size_t i) const;
     // True when FrameLine i's raw line has the standard form (see frame_line.h).
     bool isStandard(std::size_t i) const { return (flags_[i - 1] & kStandard) != 0; }
     // Columns 8-9 (and 17-18) of FrameLine i are exactly the given texts.
@@ -90,12 +90,15 @@ class FrameStore {
         std::uint64_t slot;   // 1-based
         std::uint64_t start;  // in keptText_
         std::uint64_t size;
+        std::int64_t frameTime;
     };
+    const KeptLine& kept(std::size_t i) const;
     std::string_view keptLine(std::size_t i) const;
 
     std::shared_ptr<ByteColumn> bytes_;
-    std::vector<std::int64_t> receiveMs_;   // standard lines
-    std::vector<std::int64_t> frameTimes_;  // seconds from 1970
+    std::vector<std::int64_t> receiveMs_;  // standard lines
+    // Frame time minus receive time of a standard line (the clock offset it was timed with).
+    std::vector<std::int32_t> shifts_;
     std::vector<std::uint8_t> flags_;
     std::vector<KeptLine> kept_;  // other lines, ascending slots
     std::string keptText_;        // their FrameLines

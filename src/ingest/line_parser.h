@@ -12,12 +12,12 @@
 namespace orvex {
 
 struct ParsedLine {
-    std::string_view raw;     // into the run
-    std::size_t lineNumber;   // 1-based within the run (empty lines counted)
-    bool standard;            // of the standard form (see frame_line.h): standardLine is set
-    bool hasReceiveTime;      // a number at columns 145-157
+    std::string_view raw;    // into the run
+    std::size_t lineNumber;  // 1-based within the run (empty lines counted)
+    bool standard;           // of the standard form (see frame_line.h): standardLine is set
+    bool hasReceiveTime;     // a number at columns 145-157
     StandardLine standardLine;
-    DateValue received;       // the receive time in whole seconds, or the zero date
+    DateValue received;  // the receive time in whole seconds, or the zero date
 };
 
 struct ParsedRun {

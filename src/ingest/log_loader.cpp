@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <thread>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 
 #include "ingest/clock_reference.h"
 #include "ingest/line_parser.h"
@@ -20,7 +20,7 @@
 namespace orvex {
 namespace {
 
-constexpr std::size_t kReportEvery = 4 << 20;  // bytes of log between two progress reports
+constexpr std::size_t kReportEvery = 4 << 20;    // bytes of log between two progress reports
 constexpr std::size_t kParallelRun = 256 << 10;  // bytes of lines worth a second thread
 constexpr const char* kOutOfMemory = "\x01out of memory";  // a reason no system message has
 
@@ -83,7 +83,8 @@ struct Reading {
 
 // Stores one parsed line with its frame time, moving the offset at a reference line.
 void storeLine(Reading& r, const ParsedLine& line, std::size_t lineNumber, LoadReport& report) {
-    if (isReferenceLine(line.raw)) {
+    // A standard line starts with "PACKET ": it is a reference line when its first byte is 00.
+    if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
         const std::optional<std::int32_t> o = referenceOffset(line.raw, lineNumber, report);
         if (o) r.offset = *o;
         if (!r.pending.resolved) r.pending.resolve(r.frames, o ? *o : r.startOffset);

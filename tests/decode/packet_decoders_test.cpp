@@ -69,7 +69,32 @@ TEST(PacketDecodersTest, EveryListedIndexHasAConversion) {
 namespace orvex {
 namespace {
 
-// The decode-all pass only tries the counters for scan stops: no other conversion may raise.
+// The decode-all pass only looks at the counters for scan stops: no other conversion may raise,
+// and a counter raises exactly when its row's quick check says it stops the scan.
+TEST(PacketDecodersTest, CountersRaiseExactlyWhenTheirTopBitIsSet) {
+    for (const PacketFamily* d : packetDecoders()) {
+        for (const ParameterRow& row : d->rows) {
+            if (!row.canStopScan()) continue;
+            for (const std::uint8_t top : {0x00, 0x7F, 0x80, 0xFF}) {
+                for (const std::uint8_t other : {0x00, 0xFF}) {
+                    FrameBytes b;
+                    for (int n = row.reads.first; n < row.reads.first + row.reads.count; ++n) {
+                        b.set(n, other);
+                    }
+                    b.set(row.reads.first + row.reads.count - 1, top);
+                    bool raised = false;
+                    try {
+                        row.convert(b);
+                    } catch (const OverflowError&) {
+                        raised = true;
+                    }
+                    EXPECT_EQ(raised, row.stopsScan(b)) << row.index << " top " << int(top);
+                }
+            }
+        }
+    }
+}
+
 TEST(PacketDecodersTest, OnlyTheCountersCanRaise) {
     FrameBytes ones;
     for (int n = 1; n <= FrameBytes::kCount; ++n) ones.set(n, 0xFF);

@@ -133,8 +133,7 @@ TEST(BadInput, EveryCaseLoadsOrIsRefusedClearlyAndNothingIsLost) {
 
 TEST(BadInput, FoldersAndDevicesAreRefused) {
     test::TempDir dir;
-    for (const auto& [path, message] :
-         std::vector<std::pair<std::string, std::string>>{
+    for (const auto& [path, message] : std::vector<std::pair<std::string, std::string>>{
              {dir.path().string(), "Is a directory"},
              {"/dev/zero", "a device, not a log file"},
              {"/dev/null", "a device, not a log file"},

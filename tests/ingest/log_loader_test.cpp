@@ -78,8 +78,8 @@ TEST_F(LoaderTest, ShortAndLongLinesKeepTheirTimeLabelRule) {
     // The 156-character line: " #" at 157-158, so the label lacks the time's first character.
     EXPECT_EQ(frameTimeOf(session, 3), frameTimeText(unixSecondsToDate(133197840)).substr(1));
     for (std::size_t i = 1; i <= 3; ++i) {  // whatever the line's length
-        EXPECT_EQ(session.frames.frameTime(i), (i == 3 ? unixSecondsToDate(133197840)
-                                                       : unixSecondsToDate(kT0 / 1000)))
+        EXPECT_EQ(session.frames.frameTime(i),
+                  (i == 3 ? unixSecondsToDate(133197840) : unixSecondsToDate(kT0 / 1000)))
             << i;
     }
 }

@@ -3,7 +3,10 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "session/open_log.h"
@@ -25,6 +28,8 @@ constexpr Command kCommands[] = {
     {"beacons", "LOG", true, false},     {"table", "LOG", true, false},
     {"csv", "LOG", true, false},         {"parameters", "no operand", false, false},
 };
+
+constexpr std::string_view kUnknownOption = "unknown option ";
 
 // What CLI11 fills in.
 struct Parsed {
@@ -69,8 +74,9 @@ std::string unknownOption(const std::vector<std::string>& extras) {
     return {};
 }
 
-// The problem of a parsed command line, or empty when it forms a command.
-std::string problemOf(CLI::App& app, Parsed& p) {
+// The problem of a parsed command line, or empty when it forms a command. operands are the
+// arguments after "--", which fill the command's LOG and INDEX however they look.
+std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& operands) {
     if (p.separator != "." && p.separator != ",") return "--decimal-separator takes . or ,";
     std::vector<std::string> extras = app.remaining();
     const std::vector<CLI::App*> chosen = app.get_subcommands();
@@ -79,13 +85,22 @@ std::string problemOf(CLI::App& app, Parsed& p) {
         extras.insert(extras.end(), own.begin(), own.end());
     }
     if (const std::string option = unknownOption(extras); !option.empty()) {
-        return "unknown option " + option;
+        return std::string(kUnknownOption) + option;
     }
     if (chosen.empty()) {
         return extras.empty() ? "no command given" : "unknown command " + extras.front();
     }
     p.options.command = chosen.front()->get_name();
     const Command& command = *findCommand(p.options.command);
+    for (const std::string& operand : operands) {
+        if (command.needsLog && p.log.empty()) {
+            p.log = operand;
+        } else if (command.needsIndex && p.index.empty()) {
+            p.index = operand;
+        } else {
+            extras.push_back(operand);
+        }
+    }
     if (!extras.empty() || (command.needsLog && p.log.empty()) ||
         (command.needsIndex && p.index.empty())) {
         return p.options.command + " takes " + command.operands;
@@ -155,10 +170,17 @@ std::string versionText() {
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            out << usage();
-            return kOk;
+    // "--" ends the options: what follows is LOG and INDEX even when it starts with "-". The
+    // split is made here so that CLI11 never sees those operands as options.
+    const auto end = std::find(args.begin(), args.end(), std::string("--"));
+    const std::vector<std::string> operands(end == args.end() ? end : end + 1, args.end());
+    std::vector<std::string> reversed;  // CLI11 takes the arguments last first
+    bool help = false;
+    for (auto a = std::make_reverse_iterator(end); a != args.rend(); ++a) {
+        if (*a == "--help" || *a == "-h") {
+            help = true;
+        } else {
+            reversed.push_back(*a);
         }
     }
     Parsed parsed;
@@ -166,16 +188,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     describe(app, parsed);
     std::string problem;
     try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
         app.parse(reversed);
         parsed.setsGiven = app.get_option("--sets")->count() > 0;
-        if (parsed.version) {
+        if (parsed.version && !help) {
             out << versionText();
             return kOk;
         }
-        problem = problemOf(app, parsed);
+        problem = problemOf(app, parsed, operands);
     } catch (const CLI::ParseError& e) {
         problem = parseFailure(e);
+    }
+    // --help answers any command line except one with an option this tool does not know.
+    if (help && !problem.starts_with(kUnknownOption)) {
+        out << usage();
+        return kOk;
     }
     if (!problem.empty()) {
         err << "orvex-decode: " << problem << "\n\n" << usage();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -154,7 +155,13 @@ int writeCsv(Session& session, const Options& options, std::ostream& out, std::o
     const char separator = options.semicolon ? ';' : ',';
     for (const CsvExportSet& set : csvExportSets()) {  // always in the export order
         if (std::find(sets.begin(), sets.end(), &set) == sets.end()) continue;
-        const CsvWriteResult result = writeCsvFile(session, separator, set);
+        CsvWriteResult result;
+        try {
+            result = writeCsvFile(session, separator, set);
+        } catch (const std::bad_alloc&) {  // even the status text could not be made
+            err << "orvex-decode: " << kNoMemoryStatus << '\n';
+            return kNotWritable;
+        }
         // Paths are the file system's bytes and are printed as such (not as log text).
         if (!result.ok) {
             err << "orvex-decode: " << result.status << '\n';

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "export/file_replace.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    orvex::removeTemporaryOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = orvex::cli::runToDescriptor(args, STDOUT_FILENO, std::cerr);
     std::cerr.flush();

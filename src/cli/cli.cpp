@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <ostream>
 #include <string_view>
 
 #include "cli/commands.h"
+#include "session/csv_dialog_model.h"
 #include "session/open_log.h"
 #include "session/session.h"
 
@@ -215,7 +217,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
-    const LoadResult result = openLog(session, options.operands[0]);
+    LoadResult result;
+    try {  // the loader reports memory it runs out of; this catches what is left over
+        result = openLog(session, options.operands[0]);
+    } catch (const std::bad_alloc&) {
+        err << "orvex-decode: Not enough memory to load " << options.operands[0] << '\n';
+        return kNotLoadable;
+    }
     if (!result.ok) {
         err << "orvex-decode: " << result.error << '\n';
         return kNotLoadable;
@@ -223,7 +231,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     for (const std::string& line : describeWarnings(result.report)) {
         err << "warning: " << line << '\n';
     }
-    return dispatch(session, options, out, err);
+    try {
+        return dispatch(session, options, out, err);
+    } catch (const std::bad_alloc&) {  // the log stays loaded; only this output is lost
+        err << "orvex-decode: "
+            << (options.command == "csv" ? kNoMemoryStatus : "Not enough memory for the output")
+            << '\n';
+        return kNotWritable;
+    }
 }
 
 }  // namespace orvex::cli

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <new>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -155,13 +154,7 @@ int writeCsv(Session& session, const Options& options, std::ostream& out, std::o
     const char separator = options.semicolon ? ';' : ',';
     for (const CsvExportSet& set : csvExportSets()) {  // always in the export order
         if (std::find(sets.begin(), sets.end(), &set) == sets.end()) continue;
-        CsvWriteResult result;
-        try {
-            result = writeCsvFile(session, separator, set);
-        } catch (const std::bad_alloc&) {  // even the status text could not be made
-            err << "orvex-decode: " << kNoMemoryStatus << '\n';
-            return kNotWritable;
-        }
+        const CsvWriteResult result = writeCsvFile(session, separator, set);
         // Paths are the file system's bytes and are printed as such (not as log text).
         if (!result.ok) {
             err << "orvex-decode: " << result.status << '\n';

@@ -127,6 +127,28 @@ std::string parseFailure(const CLI::ParseError& e) {
     return what;
 }
 
+// The command line taken apart before CLI11 sees it. "--" ends the options: what follows is LOG
+// and INDEX even when it starts with "-", so those operands never reach CLI11 as options.
+struct Arguments {
+    std::vector<std::string> reversed;  // the options part, last first as CLI11 takes it
+    std::vector<std::string> operands;  // after "--"
+    bool help = false;                  // --help or -h among the options
+};
+
+Arguments splitArguments(const std::vector<std::string>& args) {
+    Arguments split;
+    const auto end = std::find(args.begin(), args.end(), std::string("--"));
+    if (end != args.end()) split.operands.assign(end + 1, args.end());
+    for (auto a = std::make_reverse_iterator(end); a != args.rend(); ++a) {
+        if (*a == "--help" || *a == "-h") {
+            split.help = true;
+        } else {
+            split.reversed.push_back(*a);
+        }
+    }
+    return split;
+}
+
 int dispatch(Session& session, const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& c = o.command;
     if (c == "frames") return printFrames(session, out);
@@ -172,19 +194,10 @@ std::string versionText() {
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    // "--" ends the options: what follows is LOG and INDEX even when it starts with "-". The
-    // split is made here so that CLI11 never sees those operands as options.
-    const auto end = std::find(args.begin(), args.end(), std::string("--"));
-    const std::vector<std::string> operands(end == args.end() ? end : end + 1, args.end());
-    std::vector<std::string> reversed;  // CLI11 takes the arguments last first
-    bool help = false;
-    for (auto a = std::make_reverse_iterator(end); a != args.rend(); ++a) {
-        if (*a == "--help" || *a == "-h") {
-            help = true;
-        } else {
-            reversed.push_back(*a);
-        }
-    }
+    const Arguments a = splitArguments(args);
+    const std::vector<std::string>& operands = a.operands;
+    std::vector<std::string> reversed = a.reversed;
+    const bool help = a.help;
     Parsed parsed;
     CLI::App app{"orvex-decode", "orvex-decode"};
     describe(app, parsed);

@@ -129,13 +129,14 @@ if [ "$sanitized" = ON ]; then
 elif ! command -v prlimit >/dev/null; then
     fail "prlimit (util-linux) is missing"
 else
-    "$simulate" --frames 300000 --seed 5 --output big.log >/dev/null
-    prlimit --as=60000000 "$decode" current s.log >/dev/null 2>err.txt ||
-        fail "60 MB limit: the sample no longer loads: $(cat err.txt)"
-    prlimit --as=60000000 "$decode" current big.log >/dev/null 2>err.txt; got=$?
+    prlimit --as=45000000 "$decode" current s.log >/dev/null 2>err.txt ||
+        fail "45 MB limit: the sample no longer loads: $(cat err.txt)"
+    # A million frames (160 MB) straight from the simulator, never stored on disk.
+    "$simulate" --frames 1000000 --seed 5 --output /dev/stdout |
+        prlimit --as=45000000 "$decode" current - >/dev/null 2>err.txt
+    got="${PIPESTATUS[1]}"
     [ "$got" = 2 ] || fail "memory limit: status $got"
-    grep -q "Not enough memory to load big.log (.* frames read)" err.txt ||
-        fail "memory limit: $(cat err.txt)"
+    grep -q "^orvex-decode: Not enough memory to load -" err.txt || fail "memory limit: $(cat err.txt)"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -4,6 +4,7 @@
 // the global operator new, so it is a test program of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -19,18 +20,18 @@
 namespace {
 
 // Allocations still to succeed before one fails; negative: none fails. Counted allocations.
-long gFailAfter = -1;
-long gCount = 0;
+// Atomic, as the loader may allocate on more than one thread.
+std::atomic<long> gFailAfter{-1};
+std::atomic<long> gCount{0};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-    ++gCount;
-    if (gFailAfter == 0) {
-        gFailAfter = -1;  // exactly one allocation fails; what follows may succeed
-        throw std::bad_alloc();
+    gCount.fetch_add(1, std::memory_order_relaxed);
+    long left = gFailAfter.load();
+    while (left >= 0 && !gFailAfter.compare_exchange_weak(left, left - 1)) {
     }
-    if (gFailAfter > 0) --gFailAfter;
+    if (left == 0) throw std::bad_alloc();  // exactly one allocation fails; later ones succeed
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }

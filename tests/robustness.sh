@@ -81,6 +81,17 @@ for args in "frames s.log" "current s.log" "timeframes s.log" "beacons s.log" "t
         fail "$args with standard output closed: $(cat err.txt)"
 done
 
+# Closed standard descriptors are never taken by the files the command opens.
+"$decode" csv s.log --sets eps2 >expected.txt
+cp s_eps_2.csv expected.csv
+"$decode" csv s.log --sets eps2 >&- 2>err.txt; got=$?
+[ "$got" = 4 ] || fail "csv with standard output closed: status $got"
+cmp -s s_eps_2.csv expected.csv || fail "csv with standard output closed: CSV file differs"
+"$decode" csv s.log --sets eps2 >out.txt 2>&- <&- || fail "csv with standard error closed: $?"
+cmp -s s_eps_2.csv expected.csv || fail "csv with standard error closed: CSV file differs"
+cmp -s out.txt expected.txt || fail "csv with standard error closed: output differs"
+rm s_eps_2.csv
+
 # A reader that goes away: SIGPIPE ends the program as usual; ignored, it is status 4.
 "$decode" frames s.log | head -1 >/dev/null
 [ "${PIPESTATUS[0]}" = 141 ] || fail "frames | head -1: status ${PIPESTATUS[0]}, not 141 (SIGPIPE)"

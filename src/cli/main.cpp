@@ -9,6 +9,7 @@
 #include "export/file_replace.h"
 
 int main(int argc, char** argv) {
+    orvex::cli::holdClosedStandardDescriptors();
     std::ios::sync_with_stdio(false);
     orvex::removeTemporaryOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,7 @@
 // Checked standard output.
 #include "cli/output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,15 @@ bool FdOutputBuffer::finish() {
     if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
     return drained && error_ == 0;
+}
+
+void holdClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the one just found closed.
+        const int held = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (held != fd && held >= 0) ::close(held);
+    }
 }
 
 int runToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err) {

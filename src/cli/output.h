@@ -36,6 +36,11 @@ class FdOutputBuffer : public std::streambuf {
     std::array<char, 64 * 1024> buffer_{};
 };
 
+// A closed standard input, output or error would be taken by the next file opened (the log, a
+// CSV file) and then be written to; each is held by /dev/null instead, standard output opened
+// read-only so that writing it still fails as writing a closed one does.
+void holdClosedStandardDescriptors();
+
 // Runs one command line with standard output on fd (the descriptor is closed at the end);
 // returns the exit status, 4 with "Cannot write standard output: <reason>" on err when the
 // output could not be written completely.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace orvex {
 namespace {
@@ -172,10 +173,11 @@ int removeStaleTemporaries(const std::string& target, std::time_t now) {
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
+    // Closed however the loop ends: running out of memory in it is passed on.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (dir == nullptr) return 0;
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const long pid = temporaryPid(entry->d_name, base);
         if (pid < 0) continue;
         const std::string path = (slash == std::string::npos ? "" : folder) + entry->d_name;
@@ -186,7 +188,6 @@ int removeStaleTemporaries(const std::string& target, std::time_t now) {
         const bool old = now - st.st_mtime >= kStaleAfterSeconds;
         if ((old || processGone(pid)) && ::unlink(path.c_str()) == 0) ++removed;
     }
-    ::closedir(dir);
     return removed;
 }
 

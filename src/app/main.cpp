@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "export/file_replace.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
                      "line (orvex-decode --help)\n";
         return 1;
     }
+    orvex::removeTemporaryOnSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvex-decoder"));
 

@@ -3,9 +3,14 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
+#include <new>
 #include <ostream>
+#include <string_view>
 
 #include "cli/commands.h"
+#include "session/csv_dialog_model.h"
 #include "session/open_log.h"
 #include "session/session.h"
 
@@ -25,6 +30,8 @@ constexpr Command kCommands[] = {
     {"beacons", "LOG", true, false},     {"table", "LOG", true, false},
     {"csv", "LOG", true, false},         {"parameters", "no operand", false, false},
 };
+
+constexpr std::string_view kUnknownOption = "unknown option ";
 
 // What CLI11 fills in.
 struct Parsed {
@@ -69,8 +76,9 @@ std::string unknownOption(const std::vector<std::string>& extras) {
     return {};
 }
 
-// The problem of a parsed command line, or empty when it forms a command.
-std::string problemOf(CLI::App& app, Parsed& p) {
+// The problem of a parsed command line, or empty when it forms a command. operands are the
+// arguments after "--", which fill the command's LOG and INDEX however they look.
+std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& operands) {
     if (p.separator != "." && p.separator != ",") return "--decimal-separator takes . or ,";
     std::vector<std::string> extras = app.remaining();
     const std::vector<CLI::App*> chosen = app.get_subcommands();
@@ -79,13 +87,22 @@ std::string problemOf(CLI::App& app, Parsed& p) {
         extras.insert(extras.end(), own.begin(), own.end());
     }
     if (const std::string option = unknownOption(extras); !option.empty()) {
-        return "unknown option " + option;
+        return std::string(kUnknownOption) + option;
     }
     if (chosen.empty()) {
         return extras.empty() ? "no command given" : "unknown command " + extras.front();
     }
     p.options.command = chosen.front()->get_name();
     const Command& command = *findCommand(p.options.command);
+    for (const std::string& operand : operands) {
+        if (command.needsLog && p.log.empty()) {
+            p.log = operand;
+        } else if (command.needsIndex && p.index.empty()) {
+            p.index = operand;
+        } else {
+            extras.push_back(operand);
+        }
+    }
     if (!extras.empty() || (command.needsLog && p.log.empty()) ||
         (command.needsIndex && p.index.empty())) {
         return p.options.command + " takes " + command.operands;
@@ -108,6 +125,28 @@ std::string parseFailure(const CLI::ParseError& e) {
         return "--sets takes a list such as adcs2,eps2,eps3";
     }
     return what;
+}
+
+// The command line taken apart before CLI11 sees it. "--" ends the options: what follows is LOG
+// and INDEX even when it starts with "-", so those operands never reach CLI11 as options.
+struct Arguments {
+    std::vector<std::string> reversed;  // the options part, last first as CLI11 takes it
+    std::vector<std::string> operands;  // after "--"
+    bool help = false;                  // --help or -h among the options
+};
+
+Arguments splitArguments(const std::vector<std::string>& args) {
+    Arguments split;
+    const auto end = std::find(args.begin(), args.end(), std::string("--"));
+    if (end != args.end()) split.operands.assign(end + 1, args.end());
+    for (auto a = std::make_reverse_iterator(end); a != args.rend(); ++a) {
+        if (*a == "--help" || *a == "-h") {
+            split.help = true;
+        } else {
+            split.reversed.push_back(*a);
+        }
+    }
+    return split;
 }
 
 int dispatch(Session& session, const Options& o, std::ostream& out, std::ostream& err) {
@@ -155,27 +194,29 @@ std::string versionText() {
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            out << usage();
-            return kOk;
-        }
-    }
+    const Arguments a = splitArguments(args);
+    const std::vector<std::string>& operands = a.operands;
+    std::vector<std::string> reversed = a.reversed;
+    const bool help = a.help;
     Parsed parsed;
     CLI::App app{"orvex-decode", "orvex-decode"};
     describe(app, parsed);
     std::string problem;
     try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
         app.parse(reversed);
         parsed.setsGiven = app.get_option("--sets")->count() > 0;
-        if (parsed.version) {
+        if (parsed.version && !help) {
             out << versionText();
             return kOk;
         }
-        problem = problemOf(app, parsed);
+        problem = problemOf(app, parsed, operands);
     } catch (const CLI::ParseError& e) {
         problem = parseFailure(e);
+    }
+    // --help answers any command line except one with an option this tool does not know.
+    if (help && !problem.starts_with(kUnknownOption)) {
+        out << usage();
+        return kOk;
     }
     if (!problem.empty()) {
         err << "orvex-decode: " << problem << "\n\n" << usage();
@@ -189,7 +230,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
-    const LoadResult result = openLog(session, options.operands[0]);
+    LoadResult result;
+    try {  // the loader reports memory it runs out of; this catches what is left over
+        result = openLog(session, options.operands[0]);
+    } catch (const std::bad_alloc&) {
+        err << "orvex-decode: Not enough memory to load " << options.operands[0] << '\n';
+        return kNotLoadable;
+    }
     if (!result.ok) {
         err << "orvex-decode: " << result.error << '\n';
         return kNotLoadable;
@@ -197,7 +244,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     for (const std::string& line : describeWarnings(result.report)) {
         err << "warning: " << line << '\n';
     }
-    return dispatch(session, options, out, err);
+    try {
+        return dispatch(session, options, out, err);
+    } catch (const std::bad_alloc&) {  // the log stays loaded; only this output is lost
+        err << "orvex-decode: "
+            << (options.command == "csv" ? kNoMemoryStatus : "Not enough memory for the output")
+            << '\n';
+        return kNotWritable;
+    }
 }
 
 }  // namespace orvex::cli

@@ -155,11 +155,12 @@ int writeCsv(Session& session, const Options& options, std::ostream& out, std::o
     for (const CsvExportSet& set : csvExportSets()) {  // always in the export order
         if (std::find(sets.begin(), sets.end(), &set) == sets.end()) continue;
         const CsvWriteResult result = writeCsvFile(session, separator, set);
+        // Paths are the file system's bytes and are printed as such (not as log text).
         if (!result.ok) {
-            err << "orvex-decode: " << displayText(result.status) << '\n';
+            err << "orvex-decode: " << result.status << '\n';
             return kNotWritable;
         }
-        out << displayText(result.path) << '\n';
+        out << result.path << '\n';
     }
     return kOk;
 }

@@ -1,15 +1,9 @@
 // Writing the CSV export files.
 #include "export/csv_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iterator>
+#include <functional>
+#include <new>
 
 #include "decode/catalogue.h"
 #include "decode/decode_log.h"
@@ -54,57 +48,9 @@ void appendCell(std::string& out, std::string_view cell, char separator, bool qu
     out += separator;
 }
 
-std::string errnoText() {
-    return std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes content to path via a temporary file in the same folder; reason set on failure.
-bool replaceFile(const std::string& path, const std::string& content, std::string& reason) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            reason = std::strerror(EISDIR);
-            return false;
-        }
-        if ((existing.st_mode & S_IWUSR) == 0) {  // a file the user protected stays as it is
-            reason = std::strerror(EACCES);
-            return false;
-        }
-    }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        reason = errnoText();
-        return false;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    if (!ok) reason = errnoText();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        reason = errnoText();
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        reason = errnoText();
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
+// Content is produced in pieces of about this size, so an export needs little memory beyond the
+// decoded log whatever the file's size.
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 }  // namespace
 
@@ -140,9 +86,11 @@ std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set) {
     return folder + name + std::string(set.suffix);
 }
 
-std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set) {
+bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set,
+                const std::function<bool(std::string_view)>& sink) {
     const bool quote = separator == source.decimalSeparator;
     std::string out;
+    out.reserve(kChunkBytes + 4096);
     out += separator;
     for (const ParameterIndex index : set.columns) {
         appendCell(out, findParameter(index)->caption, separator, quote);
@@ -160,11 +108,25 @@ std::string csvContent(const CsvSource& source, char separator, const CsvExportS
         if (!anyValue) continue;
         appendCell(out, rowTimeLabel(source.frames, source.table, row).view(), separator, quote);
         out.append(body).append(kLineEnd);
+        if (out.size() >= kChunkBytes) {
+            if (!sink(out)) return false;
+            out.clear();
+        }
     }
-    return out;
+    return sink(out);
 }
 
-CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvExportSet& set) {
+std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set) {
+    std::string content;
+    produceCsv(source, separator, set, [&content](std::string_view bytes) {
+        content.append(bytes);
+        return true;
+    });
+    return content;
+}
+
+CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvExportSet& set,
+                            const ReplaceHooks& hooks) {
     CsvWriteResult result;
     if (source.logPath.empty()) {
         result.status = kNoLogStatus;
@@ -172,12 +134,23 @@ CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvEx
     }
     result.path = csvOutputPath(source.logPath, set);
     std::string reason;
-    if (result.path == source.logPath) {
+    // The log may reach the target under another name: a symbolic or hard link.
+    if (result.path == source.logPath || sameFile(result.path, source.logPath)) {
         reason = "that is the log itself";
-    } else if (replaceFile(result.path, csvContent(source, separator, set), reason)) {
-        result.ok = true;
-        result.status = result.path + " written";
-        return result;
+    } else {
+        try {
+            reason = replaceFile(
+                result.path,
+                [&](const ByteSink& sink) { return produceCsv(source, separator, set, sink); },
+                hooks);
+        } catch (const std::bad_alloc&) {
+            reason = std::string(kNoMemoryReason);
+        }
+        if (reason.empty()) {
+            result.ok = true;
+            result.status = result.path + " written";
+            return result;
+        }
     }
     result.status = "Cannot write " + result.path + ": " + reason;
     return result;

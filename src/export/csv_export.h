@@ -2,12 +2,14 @@
 // with CR LF line ends and one byte per character.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "decode/decoded_table.h"
+#include "export/file_replace.h"
 #include "ingest/frame_store.h"
 
 namespace orvex {
@@ -39,6 +41,9 @@ std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set);
 
 // The whole file's content.
 std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set);
+// The same content in pieces of a few hundred kilobytes; stops when sink returns false.
+bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set,
+                const std::function<bool(std::string_view)>& sink);
 
 struct CsvWriteResult {
     bool ok = false;
@@ -46,10 +51,14 @@ struct CsvWriteResult {
     std::string status;  // "<path> written" or "Cannot write <path>: <reason>"
 };
 
-// Writes one set's file through a temporary file renamed over the target, so a failure leaves no
-// partial file and keeps an older file of that name.
-CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvExportSet& set);
+// Writes one set's file through a temporary file renamed over the target (see replaceFile), so a
+// failure leaves no partial file and keeps an older file of that name. The log itself, under
+// whatever name, is never replaced. Running out of memory is a failure like any other: the status
+// says so and the source is untouched.
+CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvExportSet& set,
+                            const ReplaceHooks& hooks = {});
 
 inline constexpr std::string_view kNoLogStatus = "Open a telemetry log first";
+inline constexpr std::string_view kNoMemoryReason = "not enough memory";
 
 }  // namespace orvex

@@ -1,6 +1,8 @@
 // The CSV dialog over the session's log.
 #include "session/csv_dialog_model.h"
 
+#include <new>
+
 #include "session/session.h"
 
 namespace orvex {
@@ -19,9 +21,14 @@ bool generateCsv(const Session& session, CsvDialogModel& dialog) {
     for (std::size_t k = 0; k < sets.size(); ++k) {
         if (!dialog.checked[k]) continue;
         dialog.status.clear();
-        const CsvWriteResult result = writeCsvFile(session, separator, sets[k]);
-        dialog.status = result.status;
-        if (!result.ok) return false;
+        try {
+            const CsvWriteResult result = writeCsvFile(session, separator, sets[k]);
+            dialog.status = result.status;
+            if (!result.ok) return false;
+        } catch (const std::bad_alloc&) {  // even the status text could not be made
+            dialog.status = kNoMemoryStatus;
+            return false;
+        }
     }
     return true;
 }

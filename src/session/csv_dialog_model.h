@@ -23,6 +23,8 @@ struct CsvDialogModel {
     std::string status;
 };
 
+inline constexpr const char* kNoMemoryStatus = "Not enough memory to write the CSV files";
+
 // Writes every checked set in order; the status names the last file written, or the first
 // failure (after which nothing further is written). Returns false on a failure.
 bool generateCsv(const Session& session, CsvDialogModel& dialog);

@@ -106,6 +106,8 @@ bool MainWindow::openLog(const QString& path) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sincePaint.restart();
     };
+    // The report of the previous load says nothing about this one, whether it succeeds or not.
+    if (loadReport_ != nullptr) loadReport_->close();
     c.progressChanged = [keepPainted](int) { keepPainted(true); };
     LoadHooks hooks;
     hooks.reading = [keepPainted](double) { keepPainted(false); };
@@ -269,8 +271,9 @@ void MainWindow::showLoadReport(const std::vector<std::string>& lines) {
     QStringList details;
     for (const std::string& line : lines) details << shown(line);
     auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
-                                QStringLiteral("The log was loaded; some lines were not as "
-                                               "expected."),
+                                QStringLiteral("The log %1 was loaded; some lines were not as "
+                                               "expected.")
+                                    .arg(pathText(session_.logPath)),
                                 QMessageBox::Ok, this);
     box->setInformativeText(details.join(QLatin1Char('\n')));
     box->setModal(false);

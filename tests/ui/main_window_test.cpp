@@ -78,6 +78,7 @@ class MainWindowTest : public QObject {
     void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
     void warningsShowANonModalReport();
+    void loadReportNamesItsLogAndGoesWithTheNextLoad();
     void droppedFileIsLoaded();
     void chartKnowsTheLogParameterAndTimes();
 
@@ -267,6 +268,40 @@ void MainWindowTest::warningsShowANonModalReport() {
     QVERIFY2(report->informativeText().contains(QStringLiteral("line 8")),
              qPrintable(report->informativeText()));
     QVERIFY(messages_.isEmpty());
+}
+
+void MainWindowTest::loadReportNamesItsLogAndGoesWithTheNextLoad() {
+    std::vector<std::string> lines = sampleLog();
+    lines.push_back("PACKET 02");  // no receive time
+    const QString first = QString::fromStdString(dir_->writeLog("first.log", lines));
+    const QString second = QString::fromStdString(dir_->writeLog("second-\xC3\xA9.log", lines));
+    const auto visibleReports = [this] {
+        QList<QMessageBox*> shown;
+        for (QMessageBox* box : window_->findChildren<QMessageBox*>()) {
+            if (box->isVisible()) shown << box;
+        }
+        return shown;
+    };
+    // Each later load closes the report: a failed one, one without warnings, one with warnings
+    // (whose own report names its file).
+    const QList<QPair<QString, QString>> steps = {
+        {dir_->path().string().c_str() + QStringLiteral("/missing.log"), QString()},
+        {logPath_, QString()},
+        {second, second},
+    };
+    for (const auto& [next, named] : steps) {
+        QVERIFY(window_->openLog(first));
+        QCOMPARE(visibleReports().size(), 1);
+        QVERIFY2(visibleReports().front()->text().contains(first),
+                 qPrintable(visibleReports().front()->text()));
+        window_->openLog(next);
+        QCOMPARE(visibleReports().size(), named.isEmpty() ? 0 : 1);
+        if (!named.isEmpty()) {
+            QVERIFY2(visibleReports().front()->text().contains(named),
+                     qPrintable(visibleReports().front()->text()));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void MainWindowTest::droppedFileIsLoaded() {

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# orvex-decode as a user meets it when things go wrong: odd inputs, unwritable output, a full
+# disk, a memory limit, the log as an export target. Every case checks the exit status and the
+# message; nothing may be lost silently. Run by CTest:
+#   tests/robustness.sh ORVEX_DECODE ORVEX_SIMULATE SAMPLE_LOG SANITIZED(ON|OFF)
+set -uo pipefail
+decode="$(realpath "$1")" simulate="$(realpath "$2")" sample="$(realpath "$3")"
+sanitized="${4:-OFF}"
+work="$(mktemp -d)"
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "skip: $*"; }
+
+# expect STATUS MESSAGE-PREFIX -- ARGS...: runs orvex-decode (output discarded) and checks both.
+expect() {
+    local status="$1" message="$2"; shift 3
+    local got
+    "$decode" "$@" >/dev/null 2>err.txt; got=$?
+    [ "$got" = "$status" ] || fail "orvex-decode $* exited $got, not $status: $(head -c 300 err.txt)"
+    if [ -n "$message" ] && ! grep -qF -- "$message" err.txt; then
+        fail "orvex-decode $*: no \"$message\" in: $(head -c 300 err.txt)"
+    fi
+}
+
+cp "$sample" s.log
+
+# --- Inputs that are not logs: refused with status 2 and a reason.
+: >empty.log
+printf '\r\n\n   \n' >blank.log
+head -c 20000 /dev/urandom >binary.log
+head -c 5000 /dev/zero >nul.log
+mkdir folder.log
+ln -s loop.log loop.log
+expect 2 "empty.log holds no telemetry frames" -- current empty.log
+expect 2 "blank.log is not a telemetry log" -- current blank.log
+expect 2 "binary.log is not a telemetry log" -- current binary.log
+expect 2 "nul.log is not a telemetry log" -- current nul.log
+expect 2 "Cannot open folder.log: Is a directory" -- current folder.log
+expect 2 "Cannot open loop.log: Too many levels of symbolic links" -- current loop.log
+expect 2 "Cannot open /dev/zero: a device, not a log file" -- current /dev/zero
+if [ "$(id -u)" -ne 0 ]; then
+    cp s.log locked.log; chmod 000 locked.log
+    expect 2 "Cannot open locked.log: Permission denied" -- current locked.log
+else
+    skip "unreadable log: root reads any file"
+fi
+
+# --- A 200 MB line on standard input: read once, refused, no crash.
+head -c 200000000 /dev/zero | tr '\0' A | "$decode" current - >/dev/null 2>err.txt
+status=("${PIPESTATUS[@]}")
+[ "${status[2]}" = 2 ] || fail "200 MB line: status ${status[2]}"
+grep -qF -- "- is not a telemetry log" err.txt || fail "200 MB line: $(head -c 300 err.txt)"
+
+# --- FIFO and pipe give what the file gives.
+"$decode" current s.log >file.txt
+mkfifo fifo.log
+cat s.log >fifo.log &
+writer=$!
+"$decode" current fifo.log >fifo.txt || fail "FIFO: status $?"
+kill "$writer" 2>/dev/null  # a writer whose reader never came would wait for ever
+wait
+cmp -s file.txt fifo.txt || fail "FIFO output differs from the file's"
+cat s.log | "$decode" current - >pipe.txt || fail "pipe: status $?"
+cmp -s file.txt pipe.txt || fail "pipe output differs from the file's"
+
+# --- Standard output that cannot be written: status 4 and the reason, for every command.
+for args in "frames s.log" "current s.log" "timeframes s.log" "beacons s.log" "table s.log" \
+            "series s.log 33" "parameters" "--help" "--version"; do
+    # shellcheck disable=SC2086
+    "$decode" $args >/dev/full 2>err.txt; got=$?
+    [ "$got" = 4 ] || fail "$args >/dev/full exited $got"
+    grep -qF "orvex-decode: Cannot write standard output: No space left on device" err.txt ||
+        fail "$args >/dev/full: $(cat err.txt)"
+    # shellcheck disable=SC2086
+    "$decode" $args >&- 2>err.txt; got=$?
+    [ "$got" = 4 ] || fail "$args with standard output closed exited $got"
+    grep -qF "Cannot write standard output: Bad file descriptor" err.txt ||
+        fail "$args with standard output closed: $(cat err.txt)"
+done
+
+# Closed standard descriptors are never taken by the files the command opens.
+"$decode" csv s.log --sets eps2 >expected.txt
+cp s_eps_2.csv expected.csv
+"$decode" csv s.log --sets eps2 >&- 2>err.txt; got=$?
+[ "$got" = 4 ] || fail "csv with standard output closed: status $got"
+cmp -s s_eps_2.csv expected.csv || fail "csv with standard output closed: CSV file differs"
+"$decode" csv s.log --sets eps2 >out.txt 2>&- <&- || fail "csv with standard error closed: $?"
+cmp -s s_eps_2.csv expected.csv || fail "csv with standard error closed: CSV file differs"
+cmp -s out.txt expected.txt || fail "csv with standard error closed: output differs"
+rm s_eps_2.csv
+
+# A reader that goes away: SIGPIPE ends the program as usual; ignored, it is status 4.
+"$decode" frames s.log | head -1 >/dev/null
+[ "${PIPESTATUS[0]}" = 141 ] || fail "frames | head -1: status ${PIPESTATUS[0]}, not 141 (SIGPIPE)"
+(
+    trap '' PIPE
+    "$decode" frames s.log 2>err.txt | head -1 >/dev/null
+    echo "${PIPESTATUS[0]}" >status.txt
+)
+[ "$(cat status.txt)" = 4 ] || fail "frames | head -1 with SIGPIPE ignored: $(cat status.txt)"
+grep -qF "Cannot write standard output: Broken pipe" err.txt || fail "EPIPE: $(cat err.txt)"
+
+# --- The CSV export on a full disk (a file size limit stands in for it): status 4, the older
+# file kept, no temporary file left.
+printf 'older' >s_eps_2.csv
+(
+    trap '' XFSZ
+    ulimit -f 8  # 8 KiB: the EPS #2 file of the sample is larger
+    "$decode" csv s.log --sets eps2 >/dev/null 2>err.txt
+    echo $? >status.txt
+)
+[ "$(cat status.txt)" = 4 ] || fail "csv on a full disk: status $(cat status.txt)"
+grep -qF "Cannot write s_eps_2.csv: File too large" err.txt || fail "csv full: $(cat err.txt)"
+[ "$(cat s_eps_2.csv)" = older ] || fail "csv on a full disk replaced the older file"
+ls -A | grep -q orvex-tmp && fail "csv on a full disk left a temporary file"
+
+# --- The log itself as a target, under another name: refused, the log kept.
+mkdir d
+cp s.log d/Q_eps_2.csv
+ln -s Q_eps_2.csv d/Q.log
+expect 4 "Cannot write d/Q_eps_2.csv: that is the log itself" -- csv d/Q.log --sets eps2
+cmp -s s.log d/Q_eps_2.csv || fail "the log was overwritten through a symbolic link"
+ln d/Q_eps_2.csv d/Q_adcs_2.csv
+expect 4 "Cannot write d/Q_adcs_2.csv: that is the log itself" -- csv d/Q.log --sets adcs2
+cmp -s s.log d/Q_adcs_2.csv || fail "the log was overwritten through a hard link"
+
+# --- A re-export keeps a private file private.
+"$decode" csv s.log --sets eps3 >/dev/null || fail "csv eps3"
+chmod 600 s_eps_3.csv
+"$decode" csv s.log --sets eps3 >/dev/null || fail "csv eps3 again"
+[ "$(stat -c %a s_eps_3.csv)" = 600 ] || fail "re-export changed 0600 to $(stat -c %a s_eps_3.csv)"
+
+# --- A memory limit: the load ends with a message, not an abort. (Sanitizers need the address
+# space a limit takes away.)
+if [ "$sanitized" = ON ]; then
+    skip "memory limit: sanitizer builds cannot run under an address-space limit"
+elif ! command -v prlimit >/dev/null; then
+    fail "prlimit (util-linux) is missing"
+else
+    prlimit --as=45000000 "$decode" current s.log >/dev/null 2>err.txt ||
+        fail "45 MB limit: the sample no longer loads: $(cat err.txt)"
+    # A million frames (160 MB) straight from the simulator, never stored on disk.
+    "$simulate" --frames 1000000 --seed 5 --output /dev/stdout |
+        prlimit --as=45000000 "$decode" current - >/dev/null 2>err.txt
+    got="${PIPESTATUS[1]}"
+    [ "$got" = 2 ] || fail "memory limit: status $got"
+    grep -q "^orvex-decode: Not enough memory to load -" err.txt || fail "memory limit: $(cat err.txt)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all robustness cases passed"

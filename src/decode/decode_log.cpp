@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "decode/packet_decoder.h"
@@ -215,13 +216,18 @@ DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
     std::exception_ptr failure;
     std::thread second;
     if (shares.size() == 2) {
-        second = std::thread([&] {
-            try {
-                decodeShare(frames, log.table, shares[1], {});
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
+        try {
+            second = std::thread([&] {
+                try {
+                    decodeShare(frames, log.table, shares[1], {});
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {  // no thread to be had: one share for all
+            shares.resize(1);
+            shares.front().last = n;
+        }
     }
     try {
         decodeShare(frames, log.table, shares[0], advanced);

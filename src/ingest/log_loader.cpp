@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "ingest/clock_reference.h"
@@ -127,13 +128,20 @@ void parseHalves(std::string_view run, std::array<ParsedRun, 2>& halves) {
         return;
     }
     std::exception_ptr failure;
-    std::thread second([&] {
-        try {
-            parseRun(run.substr(cut), halves[1]);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
+    std::thread second;
+    try {
+        second = std::thread([&] {
+            try {
+                parseRun(run.substr(cut), halves[1]);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {  // no thread to be had (a tight limit): one will do
+        parseRun(run, halves[0]);
+        parseRun({}, halves[1]);
+        return;
+    }
     try {
         parseRun(run.substr(0, cut), halves[0]);
     } catch (...) {
@@ -186,12 +194,13 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
 
 LoadResult loadFrames(const std::string& path, std::int32_t startOffset, const LoadHooks& hooks) {
     LoadResult result;
-    auto r = std::make_unique<Reading>();
-    r->offset = r->startOffset = startOffset;
+    std::unique_ptr<Reading> r;
     std::string reason;
-    bool read = r->reader.open(path, reason);
+    bool read = false;
     try {
-        read = read && readLines(*r, result.report, hooks, reason);
+        r = std::make_unique<Reading>();
+        r->offset = r->startOffset = startOffset;
+        read = r->reader.open(path, reason) && readLines(*r, result.report, hooks, reason);
     } catch (const std::bad_alloc&) {
         read = false;
         reason = kOutOfMemory;
@@ -199,7 +208,7 @@ LoadResult loadFrames(const std::string& path, std::int32_t startOffset, const L
     if (!read) {
         result.error = reason == kOutOfMemory
                            ? "Not enough memory to load " + path + " (" +
-                                 std::to_string(r->frames.count()) + " frames read)"
+                                 std::to_string(r ? r->frames.count() : 0) + " frames read)"
                            : "Cannot open " + path + ": " + reason;
         return result;
     }

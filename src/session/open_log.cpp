@@ -8,6 +8,18 @@
 
 namespace orvex {
 
+namespace {
+
+void commit(Session& session, LoadResult& result, const std::string& path, DecodedLog decoded);
+
+void outOfMemory(LoadResult& result, const std::string& path, std::size_t frames) {
+    result.ok = false;
+    result.error =
+        "Not enough memory to load " + path + " (" + std::to_string(frames) + " frames read)";
+}
+
+}  // namespace
+
 LoadResult openLog(Session& session, const std::string& path, const LoadHooks& hooks) {
     LoadResult result = loadFrames(path, session.clockOffset, hooks);
     if (!result.ok) return result;
@@ -16,11 +28,30 @@ LoadResult openLog(Session& session, const std::string& path, const LoadHooks& h
         decoded = decodeWithProgress(session.model, result.frames, result.clockOffset);
     } catch (const std::bad_alloc&) {
         session.model.setProgress(0);
-        result.ok = false;
-        result.error = "Not enough memory to load " + path + " (" +
-                       std::to_string(result.frames.count()) + " frames read)";
+        outOfMemory(result, path, result.frames.count());
         return result;
     }
+    const std::size_t frames = result.frames.count();
+    try {
+        commit(session, result, path, std::move(decoded));
+    } catch (const std::bad_alloc&) {
+        // The lists did not fit after the old log was let go: better no log than half of one.
+        const auto keep = session.model.rangeWarning;
+        const auto progress = session.model.progressChanged;
+        const char separator = session.decimalSeparator;
+        session = Session{};
+        session.model.rangeWarning = keep;
+        session.model.progressChanged = progress;
+        session.decimalSeparator = separator;
+        outOfMemory(result, path, frames);
+    }
+    return result;
+}
+
+namespace {
+
+// Puts the loaded frames and what the decode pass found into the session.
+void commit(Session& session, LoadResult& result, const std::string& path, DecodedLog decoded) {
     session.frames = std::move(result.frames);
     session.clockOffset = result.clockOffset;
     session.logPath = path;
@@ -29,7 +60,7 @@ LoadResult openLog(Session& session, const std::string& path, const LoadHooks& h
     m.beaconLines.clear();  // a new log starts its beacon list afresh
     m.timeFrameLines.clear();
     applyDecodedLog(session, std::move(decoded));
-    return result;
 }
 
+}  // namespace
 }  // namespace orvex

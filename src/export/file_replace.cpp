@@ -134,7 +134,8 @@ bool isNumber(std::string_view text) {
 
 // The pid in a temporary's name made for the file called base, or -1 when the name is not one.
 long temporaryPid(std::string_view name, std::string_view base) {
-    const std::string prefix = "." + std::string(base) + std::string(kTempMarker);
+    std::string prefix = ".";
+    prefix.append(base).append(kTempMarker);
     if (!name.starts_with(prefix)) return -1;
     name.remove_prefix(prefix.size());
     const std::size_t dash = name.find('-');

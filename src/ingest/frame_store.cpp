@@ -127,6 +127,13 @@ void FrameStore::appendStandard(const StandardLine& line, DateValue frameTime) {
     flags_.push_back(kStandard);
 }
 
+void FrameStore::appendStandard(const StandardLine& line, std::int32_t offset) {
+    bytes_->push_back(line.bytes);
+    receiveMs_.push_back(line.receiveMs);
+    shifts_.push_back(offset);
+    flags_.push_back(kStandard);
+}
+
 void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
     const std::string frameLine = keptFrameLine(rawLine, frameTime);
     kept_.push_back({flags_.size() + 1, keptText_.size(), frameLine.size(), frameTime.seconds});

@@ -73,6 +73,8 @@ class FrameStore {
 
     // Appends a standard line with its frame time.
     void appendStandard(const StandardLine& line, DateValue frameTime);
+    // The same, timed with a clock offset: its frame time is its receive time plus the offset.
+    void appendStandard(const StandardLine& line, std::int32_t offset);
     // Appends any other raw line with its frame time.
     void appendOther(std::string_view rawLine, DateValue frameTime);
     // Appends a raw line of either form.

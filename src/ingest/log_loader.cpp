@@ -94,11 +94,11 @@ void storeLine(Reading& r, const ParsedLine& line, std::size_t lineNumber, LoadR
         ++report.unreadableReceiveTimes;
         warn(report, lineNumber, "no receive time at columns 145-157");
     }
-    DateValue frameTime = line.received;
-    frameTime.seconds += r.offset;
     if (line.standard) {
-        r.frames.appendStandard(line.standardLine, frameTime);
+        r.frames.appendStandard(line.standardLine, r.offset);
     } else {
+        DateValue frameTime = line.received;
+        frameTime.seconds += r.offset;
         r.frames.appendOther(line.raw, frameTime);
     }
     if (!r.pending.resolved) r.pending.frames.emplace_back(r.frames.count(), line.received);

@@ -93,8 +93,12 @@ void seriesFromTable(Session& session, ParameterIndex index) {
     WindowModel& m = session.model;
     startScan(m);
     const std::string_view unit = findParameter(index)->unit;
-    for (const std::size_t i : seriesRows(session.table, index)) {
-        std::string text = session.table.valueText(i, index, session.decimalSeparator);
+    const PacketKind kind = decoderFor(index)->kind;
+    for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
+        if (session.table.kind(i) != kind) continue;
+        const Value v = session.table.value(i, index);
+        if (v.empty()) continue;
+        std::string text = v.valueText(session.decimalSeparator);
         m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i).view(), text, unit));
         m.seriesValues.push_back(std::move(text));
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "ingest/frame_bytes.h"
 
@@ -30,6 +31,15 @@ void adviseHugePages(void* start, std::size_t size) {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+template <typename K>
+std::uint64_t slotOf(const K& k) {
+    if constexpr (std::is_integral_v<K>) {
+        return k;
+    } else {
+        return k.slot;
+    }
+}
 
 bool byteHasText(std::uint8_t byte, std::string_view text) {
     return text.size() == 2 && kHexDigits[byte >> 4] == text[0] &&
@@ -54,13 +64,18 @@ FrameStore::FrameStore(const FrameStore& other)
     : bytes_(std::make_shared<ByteColumn>(*other.bytes_)),
       receiveMs_(other.receiveMs_),
       shifts_(other.shifts_),
-      flags_(other.flags_),
       kept_(other.kept_),
       keptText_(other.keptText_) {}
 
 FrameStore& FrameStore::operator=(const FrameStore& other) {
     if (this != &other) *this = FrameStore(other);
     return *this;
+}
+
+bool FrameStore::isKept(std::size_t i) const {
+    return std::binary_search(kept_.begin(), kept_.end(), i, [](const auto& a, const auto& b) {
+        return slotOf(a) < slotOf(b);
+    });
 }
 
 const FrameStore::KeptLine& FrameStore::kept(std::size_t i) const {
@@ -124,24 +139,21 @@ void FrameStore::appendStandard(const StandardLine& line, DateValue frameTime) {
     receiveMs_.push_back(line.receiveMs);
     const DateValue received = unixSecondsToDate(static_cast<double>(line.receiveMs) / 1000);
     shifts_.push_back(static_cast<std::int32_t>(frameTime.seconds - received.seconds));
-    flags_.push_back(kStandard);
 }
 
 void FrameStore::appendStandard(const StandardLine& line, std::int32_t offset) {
     bytes_->push_back(line.bytes);
     receiveMs_.push_back(line.receiveMs);
     shifts_.push_back(offset);
-    flags_.push_back(kStandard);
 }
 
 void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
     const std::string frameLine = keptFrameLine(rawLine, frameTime);
-    kept_.push_back({flags_.size() + 1, keptText_.size(), frameLine.size(), frameTime.seconds});
+    kept_.push_back({count() + 1, keptText_.size(), frameLine.size(), frameTime.seconds});
     keptText_.append(frameLine);
     bytes_->push_back(parseFrameBytes(frameLine));
     receiveMs_.push_back(0);
     shifts_.push_back(0);
-    flags_.push_back(0);
 }
 
 void FrameStore::append(std::string_view rawLine, DateValue frameTime) {
@@ -171,11 +183,10 @@ void FrameStore::reserve(std::size_t frames) {
     bytes_->reserve(frames);
     receiveMs_.reserve(frames);
     shifts_.reserve(frames);
-    flags_.reserve(frames);
 }
 
 std::size_t FrameStore::bytes() const {
-    return count() * (sizeof(FrameBytes) + sizeof(std::int64_t) + sizeof(std::int32_t) + 1) +
+    return count() * (sizeof(FrameBytes) + sizeof(std::int64_t) + sizeof(std::int32_t)) +
            kept_.size() * sizeof(KeptLine) + keptText_.size();
 }
 

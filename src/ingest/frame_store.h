@@ -1,5 +1,5 @@
 // The frame store: every stored FrameLine of the loaded log, in file order, numbered from 1.
-// Kept as columns: each frame's 32 bytes, receive time, frame time and a flag byte. A line of the
+// Kept as columns: each frame's 32 bytes, receive time and clock offset. A line of the
 // standard form is written out again from its bytes and receive time when its text is asked for;
 // any other line keeps its text (and its bytes are those its stored text gives).
 #pragma once
@@ -52,7 +52,7 @@ class FrameStore {
     FrameStore(FrameStore&&) noexcept = default;
     FrameStore& operator=(FrameStore&&) noexcept = default;
 
-    std::size_t count() const { return flags_.size(); }
+    std::size_t count() const { return receiveMs_.size(); }
     bool empty() const { return count() == 0; }
 
     // FrameLine i, 1 <= i <= count(): raw line, " #", frame time text.
@@ -63,7 +63,7 @@ class FrameStore {
     const FrameBytes& frameBytes(std::size_t i) const { return (*bytes_)[i - 1]; }
     DateValue frameTime(std::size_t i) const;
     // True when FrameLine i's raw line has the standard form (see frame_line.h).
-    bool isStandard(std::size_t i) const { return (flags_[i - 1] & kStandard) != 0; }
+    bool isStandard(std::size_t i) const { return kept_.empty() || !isKept(i); }
     // Columns 8-9 (and 17-18) of FrameLine i are exactly the given texts.
     bool hasPacketType(std::size_t i, std::string_view type) const;
     bool hasPacket(std::size_t i, std::string_view type, std::string_view subtype) const;
@@ -87,7 +87,7 @@ class FrameStore {
     std::size_t bytes() const;
 
   private:
-    static constexpr std::uint8_t kStandard = 1;
+    bool isKept(std::size_t i) const;
     struct KeptLine {
         std::uint64_t slot;   // 1-based
         std::uint64_t start;  // in keptText_
@@ -101,7 +101,6 @@ class FrameStore {
     std::vector<std::int64_t> receiveMs_;  // standard lines
     // Frame time minus receive time of a standard line (the clock offset it was timed with).
     std::vector<std::int32_t> shifts_;
-    std::vector<std::uint8_t> flags_;
     std::vector<KeptLine> kept_;  // other lines, ascending slots
     std::string keptText_;        // their FrameLines
 };

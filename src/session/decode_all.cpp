@@ -93,6 +93,8 @@ void applyDecodedLog(Session& session, DecodedLog log) {
     session.table = std::move(log.table);
     session.clockOffset = log.clockOffset;
     m.timeFrameLines = std::move(log.timeFrameLines);
+    m.timeFrameLines.shrink_to_fit();
+    m.beaconLines.reserve(m.beaconLines.size() + log.beaconRows.size());
     for (const std::size_t row : log.beaconRows) {
         m.beaconLines.push_back(beaconLine(session.frames, row));
     }

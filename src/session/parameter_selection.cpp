@@ -13,8 +13,8 @@ namespace orvex {
 namespace {
 
 void startScan(WindowModel& m) {
-    m.seriesLines.clear();
-    m.seriesValues.clear();
+    m.seriesLines = {};  // memory too: the next list may be far shorter
+    m.seriesValues = {};
     m.seriesCount.reset();
 }
 
@@ -94,6 +94,11 @@ void seriesFromTable(Session& session, ParameterIndex index) {
     startScan(m);
     const std::string_view unit = findParameter(index)->unit;
     const PacketKind kind = decoderFor(index)->kind;
+    std::size_t rows = 0;  // reserved exactly: a million lines of slack would be tens of MB
+    for (std::size_t i = 1; i <= session.table.rowCount(); ++i)
+        rows += session.table.kind(i) == kind;
+    m.seriesLines.reserve(rows);
+    m.seriesValues.reserve(rows);
     for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
         if (session.table.kind(i) != kind) continue;
         const Value v = session.table.value(i, index);

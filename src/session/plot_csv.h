@@ -1,0 +1,28 @@
+// CSV of the plotted parameters over a time range, for spreadsheets (wide: one row per frame
+// time, one column per parameter) and for databases (long: time, index, value per sample).
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "session/plot_data.h"
+
+namespace orvex {
+
+struct PlotColumn {
+    ParameterIndex index = 0;
+    const Samples* samples = nullptr;
+};
+
+// Seconds since 1970 as "YYYY-MM-DD hh:mm:ss" (UTC).
+std::string isoTimeText(double seconds);
+
+// Header "time" then "caption [unit] (#index)" per column; a row per distinct sample time within
+// [from, to]; a parameter without a sample at that time leaves its cell empty, and of several
+// samples at the same second the last one counts.
+void writeWideCsv(std::ostream& out, std::span<const PlotColumn> columns, double from, double to);
+// Header "time,index,value"; a row per sample within [from, to], in time order.
+void writeLongCsv(std::ostream& out, std::span<const PlotColumn> columns, double from, double to);
+
+}  // namespace orvex

@@ -1,5 +1,6 @@
 // orvex-decoder [LOG]: the desktop telemetry decoder; opens LOG at start when given.
-// orvex-decoder --version prints the version without needing a display.
+// orvex-decoder --version prints the version without needing a display, and
+// orvex-decoder --render … draws a plot workspace into a PNG or SVG file without one.
 #include <QApplication>
 #include <QStringList>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "export/file_replace.h"
 #include "ui/main_window.h"
+#include "ui/plots/batch_render.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ int main(int argc, char* argv[]) {
         std::cout << "orvex-decoder " << ORVEX_VERSION << '\n';
         return 0;
     }
+    if (orvex::ui::wantsRender(argc, argv)) return orvex::ui::renderMain(argc, argv);
     if (!displayAvailable()) {
         std::cerr << "orvex-decoder needs a graphical display; use orvex-decode for the command "
                      "line (orvex-decode --help)\n";

@@ -37,11 +37,11 @@ void sortByTime(Samples& s) {
     Samples sorted;
     sorted.times.reserve(s.size());
     sorted.values.reserve(s.size());
-    sorted.slots.reserve(s.size());
+    sorted.frameSlots.reserve(s.size());
     for (std::size_t i : order) {
         sorted.times.push_back(s.times[i]);
         sorted.values.push_back(s.values[i]);
-        sorted.slots.push_back(s.slots[i]);
+        sorted.frameSlots.push_back(s.frameSlots[i]);
     }
     s = std::move(sorted);
 }
@@ -78,7 +78,7 @@ Samples parameterSamples(const Session& session, ParameterIndex index) {
         if (!placeable(t)) continue;
         s.times.push_back(static_cast<double>(t.seconds));
         s.values.push_back(v);
-        s.slots.push_back(static_cast<std::uint32_t>(slot));
+        s.frameSlots.push_back(static_cast<std::uint32_t>(slot));
     }
     sortByTime(s);
     return s;
@@ -238,13 +238,13 @@ XYPairs pairSamples(const Samples& x, const Samples& y, double from, double to,
     // y's samples by frame, for the pairs of the same frame.
     std::vector<std::pair<std::uint32_t, std::size_t>> bySlot;
     bySlot.reserve(y.size());
-    for (std::size_t i = 0; i < y.size(); ++i) bySlot.emplace_back(y.slots[i], i);
+    for (std::size_t i = 0; i < y.size(); ++i) bySlot.emplace_back(y.frameSlots[i], i);
     std::sort(bySlot.begin(), bySlot.end());
     for (std::size_t i = xlo; i < xhi; ++i) {
         const auto same = std::lower_bound(bySlot.begin(), bySlot.end(),
-                                           std::make_pair(x.slots[i], std::size_t{0}));
+                                           std::make_pair(x.frameSlots[i], std::size_t{0}));
         std::size_t match = y.size();
-        if (same != bySlot.end() && same->first == x.slots[i]) {
+        if (same != bySlot.end() && same->first == x.frameSlots[i]) {
             match = same->second;
         } else if (toleranceSeconds > 0) {
             const std::size_t near = nearestSample(y, x.times[i]);

@@ -19,12 +19,12 @@ struct Session;
 // A gap longer than this between two frames ends a pass, and is drawn as a gap.
 inline constexpr double kPassGapSeconds = 600.0;
 
-// One parameter's numeric samples sorted by time (seconds since 1970 UTC). slots[i] is the frame
+// One parameter's numeric samples sorted by time (seconds since 1970 UTC). frameSlots[i] is the frame
 // the sample came from. Text values have no number and are left out.
 struct Samples {
     std::vector<double> times;
     std::vector<double> values;
-    std::vector<std::uint32_t> slots;
+    std::vector<std::uint32_t> frameSlots;
 
     std::size_t size() const { return times.size(); }
     bool empty() const { return times.empty(); }

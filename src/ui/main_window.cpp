@@ -26,6 +26,8 @@
 #include "ui/frame_selector.h"
 #include "ui/page_layout.h"
 #include "ui/page_tabs.h"
+#include "ui/plots/plot_hooks.h"
+#include "ui/plots/plots_window.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -121,6 +123,7 @@ MainWindow::~MainWindow() {
     // session they read.
     delete csvDialog_;
     delete aboutBox_;
+    delete plotsWindow_;
 }
 
 CsvDialog* MainWindow::csvDialog() const {
@@ -148,6 +151,12 @@ void MainWindow::buildMenus() {
                        &MainWindow::showCsvDialog);
     csv->setObjectName(QStringLiteral("WriteCSVFile"));
 
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("MnuView"));
+    QAction* plots = view->addAction(QStringLiteral("&Plots"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                     this, &MainWindow::showPlotsWindow);
+    plots->setObjectName(QStringLiteral("MenuViewPlots"));
+
     QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));
     // A menu-bar command has no menu to show its key in; it works from anywhere in the window.
@@ -170,7 +179,10 @@ void MainWindow::buildTabs(QWidget* central) {
         auto* page = new ParameterPage(caption, options_);
         beacon_->addTab(page, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
         pages_.push_back(page);
-        for (const ParameterControls& c : page->controls()) parameters_[c.index] = c;
+        for (const ParameterControls& c : page->controls()) {
+            parameters_[c.index] = c;
+            addPlotHooks(c.option, c.index, [this](int index) { addToPlot(index); });
+        }
         if (caption == kPageBeacon) {
             list4_ =
                 makeList(page, "List4", QRect(16, 48, 769, 184), fixedFont(12, true), list4Model_);

@@ -29,6 +29,7 @@ class CsvDialog;
 class CubeView;
 class FrameSelector;
 class PageTabs;
+class PlotsWindow;
 class StringListModel;
 
 class MainWindow : public QMainWindow {
@@ -56,11 +57,15 @@ class MainWindow : public QMainWindow {
     // The secondary windows while they are open, else nullptr.
     CsvDialog* csvDialog() const;
     AboutBox* aboutBox() const;
+    PlotsWindow* plotsWindow() const;
 
   public slots:
     void openCommand();
     void showCsvDialog();
     void showAboutBox();
+    // View → Plots; Ctrl+click or "Add to plot" on a selector adds its parameter there.
+    void showPlotsWindow();
+    void addToPlot(int index);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +116,7 @@ class MainWindow : public QMainWindow {
 
     QPointer<CsvDialog> csvDialog_;
     QPointer<AboutBox> aboutBox_;
+    QPointer<PlotsWindow> plotsWindow_;
     QPointer<QMessageBox> loadReport_;
     MessageHook messageHook_;
     FileChooser chooseFile_;

@@ -28,6 +28,7 @@
 #include "ui/cube_view.h"
 #include "ui/frame_selector.h"
 #include "ui/main_window.h"
+#include "ui/plots/plots_window.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -129,6 +130,7 @@ bool MainWindow::openLog(const QString& path) {
         return false;
     }
     syncFromModel();
+    if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
     const std::vector<std::string> warnings = describeWarnings(result.report);
     if (!warnings.empty()) showLoadReport(warnings);
     return true;

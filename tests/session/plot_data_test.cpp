@@ -20,13 +20,13 @@ namespace orvex {
 namespace {
 
 Samples makeSamples(std::vector<double> times, std::vector<double> values,
-                    std::vector<std::uint32_t> slots = {}) {
+                    std::vector<std::uint32_t> frameSlots = {}) {
     Samples s;
-    if (slots.empty())
-        for (std::size_t i = 0; i < times.size(); ++i) slots.push_back(std::uint32_t(i + 1));
+    if (frameSlots.empty())
+        for (std::size_t i = 0; i < times.size(); ++i) frameSlots.push_back(std::uint32_t(i + 1));
     s.times = std::move(times);
     s.values = std::move(values);
-    s.slots = std::move(slots);
+    s.frameSlots = std::move(frameSlots);
     return s;
 }
 
@@ -237,10 +237,10 @@ TEST(PlotSamples, SampleLogGivesSortedSamplesOfTheParameterAndSeveralPasses) {
     ASSERT_GT(s.size(), 10u);
     EXPECT_TRUE(std::is_sorted(s.times.begin(), s.times.end()));
     for (std::size_t i = 0; i < s.size(); i += 7) {
-        EXPECT_EQ(session.table.kind(s.slots[i]), decoderFor(33)->kind);
-        const Value v = session.table.value(s.slots[i], 33);
+        EXPECT_EQ(session.table.kind(s.frameSlots[i]), decoderFor(33)->kind);
+        const Value v = session.table.value(s.frameSlots[i], 33);
         EXPECT_EQ(s.values[i], v.type() == Value::Type::Real ? v.asReal() : double(v.asWhole()));
-        EXPECT_EQ(s.times[i], double(session.frames.frameTime(s.slots[i]).seconds));
+        EXPECT_EQ(s.times[i], double(session.frames.frameTime(s.frameSlots[i]).seconds));
     }
     const std::vector<TimeRange> passes = logPasses(session);
     EXPECT_GT(passes.size(), 2u);

@@ -1,0 +1,151 @@
+// Argument parsing and the offscreen render of orvex-decoder --render.
+#include "ui/plots/batch_render.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "decode/catalogue.h"
+#include "session/open_log.h"
+#include "session/session.h"
+#include "ui/plots/plot_canvas.h"
+#include "ui/plots/workspace_file.h"
+
+namespace orvex::ui {
+namespace {
+
+constexpr int kUsage = 1;
+constexpr int kLogNotLoadable = 2;
+constexpr int kOutputNotWritable = 4;
+
+const char* const kUsageText =
+    "usage: orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG\n"
+    "       orvex-decoder --render --parameters 33,101,102 --output FILE.png|FILE.svg "
+    "[--size WxH] LOG\n";
+
+struct RenderArgs {
+    QString workspace, output, log;
+    std::vector<ParameterIndex> parameters;
+    int width = 1600, height = 900;
+    bool svg = false;
+};
+
+int usage(const std::string& problem) {
+    std::cerr << "orvex-decoder: " << problem << '\n' << kUsageText;
+    return kUsage;
+}
+
+// Empty when the arguments are good, else what is wrong with them.
+std::string parseArgs(const QStringList& args, RenderArgs& r) {
+    QStringList positional;
+    bool haveParameters = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--render")) continue;
+        const bool takesValue = a == QLatin1String("--output") || a == QLatin1String("--size") ||
+                                a == QLatin1String("--parameters");
+        if (!takesValue) {
+            if (a.startsWith(QLatin1String("--"))) return "unknown option " + a.toStdString();
+            positional << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) return a.toStdString() + " needs a value";
+        const QString value = args.at(++i);
+        if (a == QLatin1String("--output")) {
+            r.output = value;
+        } else if (a == QLatin1String("--size")) {
+            const auto m =
+                QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(value);
+            if (!m.hasMatch()) return "--size takes WIDTHxHEIGHT, e.g. 1600x900";
+            r.width = m.captured(1).toInt();
+            r.height = m.captured(2).toInt();
+            if (r.width < 100 || r.height < 100 || r.width > 16000 || r.height > 16000)
+                return "--size: width and height from 100 to 16000 pixels";
+        } else {
+            haveParameters = true;
+            for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const int index = part.trimmed().toInt(&ok);
+                if (!ok || findParameter(index) == nullptr)
+                    return "--parameters: no parameter has the index " + part.toStdString() +
+                           " (orvex-decode parameters lists them)";
+                r.parameters.push_back(index);
+            }
+            if (r.parameters.empty()) return "--parameters needs at least one index";
+        }
+    }
+    if (!haveParameters) {
+        if (positional.size() < 2) return "WORKSPACE.json (or --parameters) and a LOG are needed";
+        r.workspace = positional.takeFirst();
+    }
+    if (positional.isEmpty()) return "a LOG is needed";
+    if (positional.size() > 1)
+        return "only one LOG can be rendered for now; several logs as one timeline are not "
+               "supported yet";
+    r.log = positional.front();
+    if (r.output.isEmpty()) return "--output FILE.png or FILE.svg is needed";
+    const QString suffix = QFileInfo(r.output).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
+        return "--output must end in .png or .svg";
+    r.svg = suffix == QLatin1String("svg");
+    return {};
+}
+
+}  // namespace
+
+bool wantsRender(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--render") return true;
+    return false;
+}
+
+int renderMain(int argc, char* argv[]) {
+    // No display is needed: the offscreen platform draws into memory.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RenderArgs r;
+    if (const std::string problem = parseArgs(QApplication::arguments(), r); !problem.empty())
+        return usage(problem);
+
+    WorkspaceLayout layout;
+    if (!r.workspace.isEmpty()) {
+        QString error;
+        if (!loadWorkspace(r.workspace, layout, error))
+            return usage("workspace " + r.workspace.toStdString() + ": " + error.toStdString());
+    } else {
+        layout = layoutForParameters(r.parameters);
+    }
+
+    Session session;
+    LoadResult result;
+    try {
+        result = openLog(session, QFile::encodeName(r.log).toStdString());
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.error = e.what();
+    }
+    if (!result.ok) {
+        std::cerr << "orvex-decoder: " << result.error << '\n';
+        return kLogNotLoadable;
+    }
+    for (const std::string& line : describeWarnings(result.report)) std::cerr << line << '\n';
+
+    PlotCanvas canvas;
+    canvas.setSession(&session);
+    canvas.setTitle(QStringLiteral("ORVEX-1 telemetry, %1").arg(QFileInfo(r.log).fileName()));
+    canvas.applyLayout(layout);
+    canvas.layOutFor(r.width, r.height);
+    const bool written = r.svg ? canvas.saveSvg(r.output, r.width, r.height)
+                               : canvas.savePng(r.output, r.width, r.height);
+    if (!written) {
+        std::cerr << "orvex-decoder: cannot write " << r.output.toStdString() << '\n';
+        return kOutputNotWritable;
+    }
+    return 0;
+}
+
+}  // namespace orvex::ui

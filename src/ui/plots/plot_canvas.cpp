@@ -1,0 +1,308 @@
+// The plot canvas's layout operations and the building of its panels from the layout.
+#include "ui/plots/plot_canvas.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+#include "decode/catalogue.h"
+#include "session/session.h"
+#include "ui/plots/plot_text.h"
+
+namespace orvex::ui {
+namespace {
+
+bool hasTrace(const PlotPanelLayout& panel, ParameterIndex index) {
+    return std::any_of(panel.traces.begin(), panel.traces.end(),
+                       [index](const PlotTrace& t) { return t.index == index; });
+}
+
+}  // namespace
+
+PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
+    plot_ = new QCustomPlot(this);
+    plot_->setObjectName(QStringLiteral("PlotWorkspace"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(plot_);
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->setAcceptDrops(true);
+    plot_->setFocusPolicy(Qt::StrongFocus);
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    plot_->installEventFilter(this);
+    plot_->setNoAntialiasingOnDrag(true);
+    // Each panel has a legend of its own; the first one made must not collect every trace.
+    plot_->setAutoAddPlottableToLegend(false);
+    connect(plot_, &QCustomPlot::legendClick, this,
+            [this](QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent*) {
+                onLegendClick(legend, item);
+            });
+    connect(plot_, &QCustomPlot::mouseMove, this, &PlotCanvas::onMouseMove);
+    connect(plot_, &QCustomPlot::mousePress, this, &PlotCanvas::onMousePress);
+    connect(plot_, &QWidget::customContextMenuRequested, this, &PlotCanvas::showContextMenu);
+    rebuild();
+}
+
+PlotCanvas::~PlotCanvas() = default;
+
+void PlotCanvas::setSession(const Session* session) {
+    session_ = session;
+    cache_.clear();
+    passes_ = session != nullptr ? logPasses(*session) : std::vector<TimeRange>{};
+    whole_ = passes_.empty() ? TimeRange{} : TimeRange{passes_.front().from, passes_.back().to};
+    range_ = whole_;
+    layout_.range = range_;
+    rebuild();
+    emit timeRangeChanged(range_.from, range_.to);
+}
+
+const PlotCanvas::Series* PlotCanvas::series(ParameterIndex index) {
+    if (session_ == nullptr) return nullptr;
+    auto found = cache_.find(index);
+    if (found == cache_.end()) {
+        auto s = std::make_unique<Series>();
+        s->samples = parameterSamples(*session_, index);
+        s->pyramid = MinMaxPyramid(s->samples.values);  // s stays where it is: no dangling base
+        found = cache_.emplace(index, std::move(s)).first;
+    }
+    return found->second.get();
+}
+
+void PlotCanvas::applyLayout(const WorkspaceLayout& layout) {
+    layout_ = layout;
+    for (PlotPanelLayout& p : layout_.panels) {
+        std::erase_if(p.traces,
+                      [](const PlotTrace& t) { return findParameter(t.index) == nullptr; });
+    }
+    std::erase_if(layout_.panels, [](const PlotPanelLayout& p) { return p.traces.empty(); });
+    range_ = layout.range.value_or(whole_);
+    layout_.range = range_;
+    rebuild();
+    emitLayoutChanged();
+    emit timeRangeChanged(range_.from, range_.to);
+}
+
+bool PlotCanvas::addParameter(ParameterIndex index, int panel) {
+    const Series* s = series(index);
+    if (s == nullptr || s->samples.empty()) return false;
+    const bool newPanel = panel < 0 || panel >= static_cast<int>(layout_.panels.size());
+    if (!newPanel && hasTrace(layout_.panels[std::size_t(panel)], index)) return false;
+    // The first palette colour nobody uses yet.
+    std::uint32_t colour = traceColour(0);
+    for (std::size_t n = 0; n < 64; ++n) {
+        colour = traceColour(n);
+        bool used = false;
+        for (const PlotPanelLayout& p : layout_.panels)
+            for (const PlotTrace& t : p.traces) used = used || t.colour == colour;
+        if (!used) break;
+    }
+    if (newPanel) {
+        layout_.panels.emplace_back();
+        panel = static_cast<int>(layout_.panels.size()) - 1;
+    }
+    layout_.panels[std::size_t(panel)].traces.push_back({index, colour, true});
+    rebuild();
+    emitLayoutChanged();
+    return true;
+}
+
+void PlotCanvas::removeParameter(int panel, ParameterIndex index) {
+    if (panel < 0 || panel >= static_cast<int>(layout_.panels.size())) return;
+    PlotPanelLayout& p = layout_.panels[std::size_t(panel)];
+    std::erase_if(p.traces, [index](const PlotTrace& t) { return t.index == index; });
+    if (p.xIndex == index) p.xIndex = 0;
+    if (p.traces.empty()) layout_.panels.erase(layout_.panels.begin() + panel);
+    rebuild();
+    emitLayoutChanged();
+}
+
+void PlotCanvas::moveParameter(int fromPanel, ParameterIndex index, int toPanel) {
+    const int count = static_cast<int>(layout_.panels.size());
+    if (fromPanel < 0 || fromPanel >= count || fromPanel == toPanel) return;
+    auto& source = layout_.panels[std::size_t(fromPanel)].traces;
+    const auto it = std::find_if(source.begin(), source.end(),
+                                 [index](const PlotTrace& t) { return t.index == index; });
+    if (it == source.end()) return;
+    const PlotTrace moved = *it;
+    if (toPanel < 0 || toPanel >= count) {
+        layout_.panels.emplace_back();
+        layout_.panels.back().traces.push_back(moved);
+    } else if (!hasTrace(layout_.panels[std::size_t(toPanel)], index)) {
+        layout_.panels[std::size_t(toPanel)].traces.push_back(moved);
+    }
+    removeParameter(fromPanel, index);  // rebuilds
+}
+
+void PlotCanvas::setTraceVisible(int panel, ParameterIndex index, bool visible) {
+    if (panel < 0 || panel >= static_cast<int>(layout_.panels.size())) return;
+    for (PlotTrace& t : layout_.panels[std::size_t(panel)].traces)
+        if (t.index == index) t.visible = visible;
+    rebuild();
+    emitLayoutChanged();
+}
+
+void PlotCanvas::setXParameter(int panel, ParameterIndex xIndex) {
+    if (panel < 0 || panel >= static_cast<int>(layout_.panels.size())) return;
+    layout_.panels[std::size_t(panel)].xIndex = xIndex;
+    layout_.panels[std::size_t(panel)].fixedValueRanges.clear();
+    rebuild();
+    emitLayoutChanged();
+}
+
+void PlotCanvas::setValueAxesFixed(int panel, bool fixed) {
+    if (panel < 0 || panel >= static_cast<int>(views_.size())) return;
+    auto& ranges = layout_.panels[std::size_t(panel)].fixedValueRanges;
+    ranges.clear();
+    if (fixed) {
+        for (QCPAxis* axis : views_[std::size_t(panel)].unitAxes)
+            ranges.push_back({axis->range().lower, axis->range().upper});
+    }
+    rebuild();
+    emitLayoutChanged();
+}
+
+void PlotCanvas::removePanel(int panel) {
+    if (panel < 0 || panel >= static_cast<int>(layout_.panels.size())) return;
+    layout_.panels.erase(layout_.panels.begin() + panel);
+    rebuild();
+    emitLayoutChanged();
+}
+
+void PlotCanvas::setTitle(const QString& title) {
+    title_ = title;
+    rebuild();
+}
+
+void PlotCanvas::emitLayoutChanged() {
+    layout_.range = range_;
+    emit layoutChanged();
+}
+
+QCPAxisRect* PlotCanvas::panelRect(int panel) const {
+    if (panel < 0 || panel >= static_cast<int>(views_.size())) return nullptr;
+    return views_[std::size_t(panel)].rect;
+}
+
+int PlotCanvas::panelAt(const QPoint& pos) const {
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (views_[i].rect->outerRect().contains(pos)) return static_cast<int>(i);
+    return -1;
+}
+
+void PlotCanvas::rebuild() {
+    plot_->clearItems();
+    plot_->clearPlottables();
+    plot_->plotLayout()->clear();
+    views_.clear();
+    auto* title = new QCPTextElement(plot_, title_.isEmpty() ? tr("Plots") : title_,
+                                     QFont(font().family(), 11, QFont::Bold));
+    plot_->plotLayout()->addElement(0, 0, title);
+    if (layout_.panels.empty()) {
+        auto* hint = new QCPTextElement(
+            plot_, tr("Ctrl+click a parameter in the main window, or drag one here from the list"));
+        plot_->plotLayout()->addElement(1, 0, hint);
+    }
+    auto* group = new QCPMarginGroup(plot_);
+    for (std::size_t i = 0; i < layout_.panels.size(); ++i) {
+        buildPanel(static_cast<int>(i), static_cast<int>(i) + 1);
+        views_.back().rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+    }
+    updateTickFormat();
+    refresh();
+}
+
+QCPAxis* PlotCanvas::unitAxis(PanelView& view, const QString& unit) {
+    for (std::size_t i = 0; i < view.units.size(); ++i)
+        if (view.units[i] == unit) return view.unitAxes[i];
+    const std::size_t n = view.units.size();
+    QCPAxis* axis = n == 0   ? view.rect->axis(QCPAxis::atLeft)
+                    : n == 1 ? view.rect->axis(QCPAxis::atRight)
+                             : view.rect->addAxis(n % 2 == 0 ? QCPAxis::atLeft : QCPAxis::atRight);
+    axis->setVisible(true);
+    axis->setTickLabels(true);
+    axis->setLabel(unit.isEmpty() ? tr("(no unit)") : unit);
+    view.units.push_back(unit);
+    view.unitAxes.push_back(axis);
+    return axis;
+}
+
+void PlotCanvas::buildPanel(int panel, int row) {
+    const PlotPanelLayout& p = layout_.panels[std::size_t(panel)];
+    PanelView v;
+    v.rect = new QCPAxisRect(plot_, true);
+    plot_->plotLayout()->addElement(row, 0, v.rect);
+    v.rect->axis(QCPAxis::atTop)->setVisible(false);
+    v.rect->axis(QCPAxis::atRight)->setVisible(false);
+    QCPAxis* bottom = v.rect->axis(QCPAxis::atBottom);
+    const bool xy = p.xIndex != 0;
+    if (xy) {
+        bottom->setLabel(parameterName(p.xIndex));
+    } else {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeSpec(Qt::UTC);
+        bottom->setTicker(ticker);
+        bottom->setRange(range_.from, range_.to);
+        connect(bottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                [this, bottom] { onTimeAxisChanged(bottom); });
+    }
+    v.legend = new QCPLegend;
+    v.rect->insetLayout()->addElement(v.legend, Qt::AlignRight | Qt::AlignTop);
+    v.legend->setLayer(QStringLiteral("legend"));
+    v.legend->setFont(QFont(font().family(), 8));
+    v.legend->setBrush(QColor(255, 255, 255, 210));
+    for (const PlotTrace& t : p.traces) {
+        if (xy && t.index == p.xIndex) {
+            v.plottables.push_back(nullptr);
+            continue;
+        }
+        QCPAxis* axis = unitAxis(v, unitOf(t.index));
+        const QColor colour = traceQColor(t.colour);
+        QCPAbstractPlottable* plottable = nullptr;
+        if (xy) {
+            auto* curve = new QCPCurve(bottom, axis);
+            curve->setLineStyle(QCPCurve::lsNone);
+            curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, colour, 4));
+            plottable = curve;
+        } else {
+            plottable = new QCPGraph(bottom, axis);
+        }
+        plottable->setPen(QPen(colour, 1.3));
+        plottable->setName(parameterName(t.index) + (t.visible ? QString() : tr(" (hidden)")));
+        plottable->addToLegend(v.legend);
+        plottable->setVisible(t.visible);
+        if (QCPAbstractLegendItem* item = v.legend->itemWithPlottable(plottable);
+            item && !t.visible)
+            static_cast<QCPPlottableLegendItem*>(item)->setTextColor(Qt::gray);
+        v.plottables.push_back(plottable);
+    }
+    if (v.unitAxes.empty()) unitAxis(v, QString());
+    const bool fixed = !p.fixedValueRanges.empty();
+    for (std::size_t i = 0; fixed && i < v.unitAxes.size() && i < p.fixedValueRanges.size(); ++i) {
+        v.unitAxes[i]->setRange(p.fixedValueRanges[i].from, p.fixedValueRanges[i].to);
+        connect(v.unitAxes[i], qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                [this, panel, i](const QCPRange& r) {
+                    auto& ranges = layout_.panels[std::size_t(panel)].fixedValueRanges;
+                    if (i < ranges.size()) ranges[i] = {r.lower, r.upper};
+                });
+    }
+    // Time panels move along the time axis only, unless their value axes were fixed by the user.
+    const bool vertical = fixed || xy;
+    v.rect->setRangeDrag(vertical ? Qt::Horizontal | Qt::Vertical : Qt::Horizontal);
+    v.rect->setRangeZoom(vertical ? Qt::Horizontal | Qt::Vertical : Qt::Horizontal);
+    const QList<QCPAxis*> values(v.unitAxes.begin(), v.unitAxes.end());
+    v.rect->setRangeDragAxes({bottom}, vertical ? values : QList<QCPAxis*>{});
+    v.rect->setRangeZoomAxes({bottom}, vertical ? values : QList<QCPAxis*>{});
+    if (!xy) {
+        v.cursor = new QCPItemStraightLine(plot_);
+        v.cursor->setClipAxisRect(v.rect);
+        for (QCPItemPosition* end : {v.cursor->point1, v.cursor->point2}) {
+            end->setAxisRect(v.rect);
+            end->setAxes(bottom, v.unitAxes.front());
+        }
+        v.cursor->setPen(QPen(QColor(80, 80, 80), 1, Qt::DashLine));
+        v.cursor->setVisible(false);
+    }
+    views_.push_back(std::move(v));
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,146 @@
+// The plot workspace's drawing: stacked panels in one QCustomPlot sharing a linked UTC time axis,
+// a value axis per unit, per-pixel-column envelopes from the core's decimation, gaps between
+// passes, X-Y panels, a cursor readout and PNG/SVG/CSV export. The layout (panels, traces,
+// colours, range) is the single source of truth; the plot is rebuilt from it when it changes.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "session/plot_data.h"
+#include "session/plot_workspace.h"
+
+class QCustomPlot;
+class QCPAxis;
+class QCPAxisRect;
+class QCPAbstractPlottable;
+class QCPItemStraightLine;
+class QCPLegend;
+class QCPAbstractLegendItem;
+class QKeyEvent;
+class QDropEvent;
+class QMouseEvent;
+
+namespace orvex {
+struct Session;
+}
+
+namespace orvex::ui {
+
+// The MIME type of a dragged parameter: "INDEX" from the parameter list, "INDEX PANEL" from a
+// panel's trace list (a move).
+inline constexpr char kParameterMime[] = "application/x-orvex-parameter";
+
+class PlotCanvas : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PlotCanvas(QWidget* parent = nullptr);
+    ~PlotCanvas() override;
+
+    // The session whose log is plotted; nullptr or a newly loaded log drops the cached samples.
+    void setSession(const Session* session);
+    const WorkspaceLayout& layout() const { return layout_; }
+    // Takes the layout (a workspace file's, say); its range, when set, becomes the view.
+    void applyLayout(const WorkspaceLayout& layout);
+
+    // Adds index to a panel (-1: a new panel at the bottom); false when it has no samples to
+    // plot or is already in that panel.
+    bool addParameter(ParameterIndex index, int panel = -1);
+    void removeParameter(int panel, ParameterIndex index);
+    void moveParameter(int fromPanel, ParameterIndex index, int toPanel);
+    void setTraceVisible(int panel, ParameterIndex index, bool visible);
+    // X-Y: the panel's traces against xIndex (0: against time).
+    void setXParameter(int panel, ParameterIndex xIndex);
+    void setValueAxesFixed(int panel, bool fixed);
+    void removePanel(int panel);
+
+    // The shared time axis.
+    TimeRange timeRange() const { return range_; }
+    void setTimeRange(TimeRange range);
+    TimeRange wholeLog() const { return whole_; }
+    const std::vector<TimeRange>& passes() const { return passes_; }
+    void zoomTime(double factor);   // below 1 zooms in, about the centre
+    void panTime(double fraction);  // of the visible span; positive moves later
+
+    // The vertical cursor at time t in every time panel; the readout has a line per trace.
+    void setCursorTime(double t);
+    QStringList cursorReadout() const { return readout_; }
+
+    // Title above the panels (the log's name).
+    void setTitle(const QString& title);
+
+    // Lays the panels out for an image of this size without showing anything (batch rendering).
+    void layOutFor(int width, int height);
+    bool savePng(const QString& path, int width, int height);
+    bool saveSvg(const QString& path, int width, int height);
+    // The plotted parameters over the visible time range; false when the file cannot be written.
+    bool saveCsv(const QString& path, bool wide);
+
+    QCustomPlot* plot() const { return plot_; }
+    // The panel's axis rect, or nullptr.
+    QCPAxisRect* panelRect(int panel) const;
+    int panelAt(const QPoint& plotPosition) const;
+    // The drawn points of a trace (tests look at them), empty when it is not plotted.
+    std::vector<std::pair<double, double>> drawnPoints(int panel, ParameterIndex index) const;
+
+    // Recomputes every trace's points for the visible range and redraws.
+    void refresh();
+
+  signals:
+    void layoutChanged();
+    void timeRangeChanged(double from, double to);
+    void cursorMoved(const QStringList& readout);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Series {
+        Samples samples;
+        MinMaxPyramid pyramid;
+    };
+    struct PanelView {
+        QCPAxisRect* rect = nullptr;
+        QCPLegend* legend = nullptr;
+        QCPItemStraightLine* cursor = nullptr;
+        std::vector<QCPAxis*> unitAxes;  // in the order the units first appear
+        std::vector<QString> units;
+        std::vector<QCPAbstractPlottable*> plottables;  // one per trace; nullptr for the X one
+    };
+
+    const Series* series(ParameterIndex index);
+    void rebuild();
+    void buildPanel(int panel, int row);
+    QCPAxis* unitAxis(PanelView& view, const QString& unit);
+    void refreshTimePanel(int panel, int columns);
+    void refreshXYPanel(int panel);
+    void fitValueAxes(int panel);
+    void onTimeAxisChanged(QCPAxis* axis);
+    void onLegendClick(QCPLegend* legend, QCPAbstractLegendItem* item);
+    void onMouseMove(QMouseEvent* event);
+    void onMousePress(QMouseEvent* event);
+    void showContextMenu(const QPoint& pos);
+    bool handleKey(QKeyEvent* event);
+    bool handleDrop(QDropEvent* event);
+    void updateTickFormat();
+    void emitLayoutChanged();
+
+    QCustomPlot* plot_ = nullptr;
+    const Session* session_ = nullptr;
+    std::map<ParameterIndex, std::unique_ptr<Series>> cache_;
+    WorkspaceLayout layout_;
+    std::vector<PanelView> views_;
+    TimeRange whole_, range_;
+    std::vector<TimeRange> passes_;
+    QString title_;
+    QStringList readout_;
+    double cursorTime_ = 0.0;
+    bool cursorShown_ = false;
+    bool syncing_ = false;
+};
+
+}  // namespace orvex::ui

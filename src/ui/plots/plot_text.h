@@ -1,0 +1,44 @@
+// Texts of the plot workspace: a parameter's name and unit for legends and axes, times in UTC.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "decode/catalogue.h"
+#include "ingest/display_text.h"
+
+namespace orvex::ui {
+
+inline QString catalogueText(std::string_view singleByte) {
+    return QString::fromStdString(displayText(singleByte)).trimmed();
+}
+
+inline QString unitOf(int index) {
+    const ParameterEntry* entry = findParameter(index);
+    return entry != nullptr ? catalogueText(entry->unit) : QString();
+}
+
+// "Battery Voltage [V] (#33)"
+inline QString parameterName(int index) {
+    const ParameterEntry* entry = findParameter(index);
+    if (entry == nullptr) return QStringLiteral("#%1").arg(index);
+    QString name = catalogueText(entry->caption);
+    if (!entry->unit.empty()) name += QStringLiteral(" [%1]").arg(catalogueText(entry->unit));
+    return name + QStringLiteral(" (#%1)").arg(index);
+}
+
+// "2026-12-13 04:24:15 UTC", always with the date.
+inline QString utcText(double seconds) {
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC)
+               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+           QStringLiteral(" UTC");
+}
+
+inline QColor traceQColor(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+}  // namespace orvex::ui

@@ -33,6 +33,7 @@ bool PlotCanvas::saveSvg(const QString& path, int width, int height) {
     QSvgGenerator generator;
     generator.setFileName(path);
     generator.setSize(QSize(width, height));
+    generator.setResolution(96);  // the size in millimetres that browsers show as these pixels
     generator.setViewBox(QRect(0, 0, width, height));
     generator.setTitle(title_.isEmpty() ? tr("Plots") : title_);
     QCPPainter painter;

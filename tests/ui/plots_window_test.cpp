@@ -1,0 +1,393 @@
+// The plot workspace on the sample log: adding (Ctrl+click, list) and removing parameters, the
+// linked time axis, X-Y pairing, envelopes that keep every extreme, the CSV of a range, the
+// workspace file round trip, the remembered geometry and orvex-decoder --render.
+#include "ui/plots/plots_window.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "decode/packet_decoder.h"
+#include "session/plot_data.h"
+#include "ui/main_window.h"
+#include "ui/plots/plot_canvas.h"
+#include "ui/plots/workspace_file.h"
+
+using orvex::TimeRange;
+using orvex::ui::MainWindow;
+using orvex::ui::PlotCanvas;
+using orvex::ui::PlotsWindow;
+
+namespace {
+
+const QString kSample = QStringLiteral(ORVEX_SAMPLES_DIR "/orvex1-sample.log");
+
+QCPAxis* timeAxis(PlotCanvas* canvas, int panel) {
+    return canvas->panelRect(panel)->axis(QCPAxis::atBottom);
+}
+
+std::vector<orvex::ParameterIndex> panelIndices(const PlotCanvas* canvas, int panel) {
+    std::vector<orvex::ParameterIndex> indices;
+    for (const auto& t : canvas->layout().panels.at(std::size_t(panel)).traces)
+        indices.push_back(t.index);
+    return indices;
+}
+
+}  // namespace
+
+class PlotsWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void ctrlClickAddsAndRemoveButtonRemoves();
+    void filterFindsByCaptionIndexUnitPageAndPacket();
+    void timeAxisIsLinkedAcrossPanels();
+    void xyPairsSameFrameAndNearestFrame();
+    void envelopeKeepsEveryExtremeOfTheView();
+    void gapsBetweenPassesAreBreaks();
+    void cursorReadoutHasFullDates();
+    void csvOfTheVisibleRange();
+    void workspaceRoundTrip();
+    void geometryIsRemembered();
+    void renderWritesAnImageOfTheAskedSize();
+    void renderExitStatuses();
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<MainWindow> window_;
+    PlotsWindow* plots_ = nullptr;
+    PlotCanvas* canvas_ = nullptr;
+};
+
+void PlotsWindowTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder")).clear();
+}
+
+void PlotsWindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    window_ = std::make_unique<MainWindow>();
+    window_->setMessageHook([](QMessageBox::Icon, const QString&) {});
+    QVERIFY(window_->openLog(kSample));
+    window_->showPlotsWindow();
+    plots_ = window_->plotsWindow();
+    QVERIFY(plots_ != nullptr);
+    canvas_ = plots_->canvas();
+    canvas_->resize(1000, 700);
+}
+
+void PlotsWindowTest::cleanup() {
+    window_.reset();
+}
+
+void PlotsWindowTest::ctrlClickAddsAndRemoveButtonRemoves() {
+    auto* battery = window_->findChild<QRadioButton*>(QStringLiteral("Option1_33"));
+    QVERIFY(battery != nullptr && !battery->isChecked());
+    QTest::mouseClick(battery, Qt::LeftButton, Qt::ControlModifier, QPoint(6, 6));
+    QVERIFY(!battery->isChecked());  // Ctrl+click plots; it does not select
+    QCOMPARE(canvas_->layout().panels.size(), 1u);
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{33}));
+    QVERIFY(!canvas_->drawnPoints(0, 33).empty());
+
+    QVERIFY(canvas_->addParameter(34, 0));
+    QVERIFY(!canvas_->addParameter(34, 0));  // once per panel
+    QVERIFY(plots_->addParameter(101));      // a new panel
+    QCOMPARE(canvas_->layout().panels.size(), 2u);
+    // Different units in one panel get their own value axes.
+    QCOMPARE(canvas_->panelRect(0)->axis(QCPAxis::atRight)->visible(), true);
+    QVERIFY(canvas_->layout().panels[0].traces[0].colour !=
+            canvas_->layout().panels[0].traces[1].colour);
+
+    QApplication::processEvents();  // the plotted list follows the layout
+    auto* remove = plots_->findChild<QToolButton*>(QStringLiteral("Remove_0_33"));
+    QVERIFY(remove != nullptr);
+    remove->click();
+    QApplication::processEvents();
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{34}));
+
+    canvas_->moveParameter(1, 101, 0);  // what a drop from the plotted list does
+    QCOMPARE(canvas_->layout().panels.size(), 1u);
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{34, 101}));
+    canvas_->setTraceVisible(0, 34, false);
+    QVERIFY(canvas_->drawnPoints(0, 34).empty());
+    QVERIFY(!canvas_->layout().panels[0].traces[0].visible);
+}
+
+void PlotsWindowTest::filterFindsByCaptionIndexUnitPageAndPacket() {
+    const int all = plots_->visibleParameterRows();
+    QCOMPARE(all, 136);
+    const std::vector<std::pair<QString, bool>> cases = {
+        {QStringLiteral("battery volt"), true}, {QStringLiteral("deg C"), true},
+        {QStringLiteral("EPS  Solar"), true},   {QStringLiteral("02/1B"), true},
+        {QStringLiteral("101"), true},          {QStringLiteral("no such thing"), false}};
+    for (const auto& [text, found] : cases) {
+        plots_->setFilter(text);
+        QCOMPARE(plots_->visibleParameterRows() > 0, found);
+        QVERIFY(plots_->visibleParameterRows() < all);
+    }
+    plots_->setFilter(QString());
+    QCOMPARE(plots_->visibleParameterRows(), all);
+}
+
+void PlotsWindowTest::timeAxisIsLinkedAcrossPanels() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    QVERIFY(canvas_->addParameter(102));
+    const TimeRange whole = canvas_->wholeLog();
+    QVERIFY(whole.to - whole.from > 86400);
+    // Dragging or wheeling one panel moves its axis; every other panel follows.
+    timeAxis(canvas_, 1)->setRange(whole.from + 3600, whole.from + 7200);
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(timeAxis(canvas_, p)->range().lower, whole.from + 3600);
+        QCOMPARE(timeAxis(canvas_, p)->range().upper, whole.from + 7200);
+    }
+    QCOMPARE(canvas_->timeRange().from, whole.from + 3600);
+    // Keys zoom about the centre and pan by a tenth.
+    QTest::keyClick(canvas_->plot(), Qt::Key_Plus);
+    QCOMPARE(timeAxis(canvas_, 2)->range().size(), 3600 * 0.8);
+    QTest::keyClick(canvas_->plot(), Qt::Key_Right);
+    QCOMPARE(timeAxis(canvas_, 0)->range().lower, whole.from + 3600 + 360 + 288);
+    QTest::keyClick(canvas_->plot(), Qt::Key_Home);
+    QCOMPARE(timeAxis(canvas_, 0)->range().lower, whole.from);
+    // Value axes fit what is visible: a pass's range is narrower than the whole log's.
+    const QCPRange allValues = canvas_->panelRect(0)->axis(QCPAxis::atLeft)->range();
+    canvas_->setTimeRange(canvas_->passes().at(1));
+    const QCPRange passValues = canvas_->panelRect(0)->axis(QCPAxis::atLeft)->range();
+    QVERIFY(passValues.size() < allValues.size());
+    canvas_->setValueAxesFixed(0, true);
+    canvas_->setTimeRange(whole);
+    QCOMPARE(canvas_->panelRect(0)->axis(QCPAxis::atLeft)->range(), passValues);
+}
+
+void PlotsWindowTest::xyPairsSameFrameAndNearestFrame() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(34, 0));
+    QVERIFY(canvas_->addParameter(101, 0));
+    QVERIFY(orvex::decoderFor(33) == orvex::decoderFor(34));
+    QVERIFY(orvex::decoderFor(33) != orvex::decoderFor(101));
+    canvas_->setXParameter(0, 34);
+    const auto& s33 = orvex::parameterSamples(window_->session(), 33);
+    const auto& s34 = orvex::parameterSamples(window_->session(), 34);
+    const TimeRange r = canvas_->timeRange();
+    // Same packet: exactly the frames that carry both, paired frame by frame.
+    const auto sameFrame = canvas_->drawnPoints(0, 33);
+    QVERIFY(!sameFrame.empty());
+    QCOMPARE(sameFrame.size(), orvex::pairSamples(s34, s33, r.from, r.to, 0).x.size());
+    for (std::size_t i = 0; i < s34.size(); i += 5) {
+        const auto it = std::find(s33.frameSlots.begin(), s33.frameSlots.end(), s34.frameSlots[i]);
+        QVERIFY(it != s33.frameSlots.end());
+        const auto pair =
+            std::make_pair(s34.values[i], s33.values[std::size_t(it - s33.frameSlots.begin())]);
+        QVERIFY(std::find(sameFrame.begin(), sameFrame.end(), pair) != sameFrame.end());
+    }
+    // Another packet: nearest frame within the tolerance, so some pairs but never more than x has.
+    const auto nearFrame = canvas_->drawnPoints(0, 101);
+    QVERIFY(!nearFrame.empty());
+    QVERIFY(nearFrame.size() <= s34.size());
+    QVERIFY(canvas_->drawnPoints(0, 34).empty());  // the X parameter is not drawn against itself
+    canvas_->setXParameter(0, 0);
+    QVERIFY(canvas_->drawnPoints(0, 34).size() > 0);
+}
+
+void PlotsWindowTest::envelopeKeepsEveryExtremeOfTheView() {
+    QVERIFY(canvas_->addParameter(101));
+    const auto samples = orvex::parameterSamples(window_->session(), 101);
+    // Narrow plots force envelopes; the drawn extremes equal the samples' extremes.
+    for (int width : {260, 500, 1200}) {
+        canvas_->layOutFor(width, 400);
+        const auto points = canvas_->drawnPoints(0, 101);
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& [x, y] : points) {
+            if (std::isnan(y)) continue;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        QCOMPARE(hi, *std::max_element(samples.values.begin(), samples.values.end()));
+        QCOMPARE(lo, *std::min_element(samples.values.begin(), samples.values.end()));
+    }
+}
+
+void PlotsWindowTest::gapsBetweenPassesAreBreaks() {
+    QVERIFY(canvas_->addParameter(33));
+    const auto points = canvas_->drawnPoints(0, 33);
+    const auto breaks = std::count_if(points.begin(), points.end(),
+                                      [](const auto& p) { return std::isnan(p.second); });
+    // One break between each two passes that carry the parameter.
+    QVERIFY(breaks >= 2);
+    QVERIFY(breaks < static_cast<long>(canvas_->passes().size()));
+}
+
+void PlotsWindowTest::cursorReadoutHasFullDates() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    const auto s = orvex::parameterSamples(window_->session(), 101);
+    canvas_->setCursorTime(s.times[3] + 0.4);
+    const QStringList lines = canvas_->cursorReadout();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("Cursor 2012-03-")));
+    QVERIFY(lines.at(2).contains(QStringLiteral("(#101)")));
+    QVERIFY(lines.at(2).contains(QDateTime::fromSecsSinceEpoch(qint64(s.times[3]), Qt::UTC)
+                                     .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss UTC"))));
+    QVERIFY(lines.at(2).contains(QString::number(s.values[3])));
+}
+
+void PlotsWindowTest::csvOfTheVisibleRange() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    const TimeRange pass = canvas_->passes().at(2);
+    canvas_->setTimeRange(pass);
+    const auto s33 = orvex::parameterSamples(window_->session(), 33);
+    const auto s101 = orvex::parameterSamples(window_->session(), 101);
+    const auto [a, b] = orvex::samplesWithin(s33, pass.from, pass.to);
+    const auto [c, d] = orvex::samplesWithin(s101, pass.from, pass.to);
+    QVERIFY(b > a);
+
+    const QString longPath = dir_->filePath(QStringLiteral("long.csv"));
+    QVERIFY(canvas_->saveCsv(longPath, false));
+    QFile longFile(longPath);
+    QVERIFY(longFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = longFile.readAll().split('\n');
+    QCOMPARE(rows.front(), QByteArray("time,index,value"));
+    QCOMPARE(std::size_t(rows.size() - 2), (b - a) + (d - c));  // header and final newline
+    const double firstTime = std::min(s33.times[a], c < d ? s101.times[c] : s33.times[a]);
+    const QByteArray first = QDateTime::fromSecsSinceEpoch(qint64(firstTime), Qt::UTC)
+                                 .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                 .toLatin1();
+    QVERIFY(rows.at(1).startsWith(first));
+
+    const QString widePath = dir_->filePath(QStringLiteral("wide.csv"));
+    QVERIFY(canvas_->saveCsv(widePath, true));
+    QFile wideFile(widePath);
+    QVERIFY(wideFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> wide = wideFile.readAll().split('\n');
+    QVERIFY(wide.front().startsWith("time,Battery Voltage [V] (#33),"));
+    QVERIFY(std::size_t(wide.size() - 2) <= (b - a) + (d - c));
+    QVERIFY(std::size_t(wide.size() - 2) >= std::max(b - a, d - c));
+    QVERIFY(!canvas_->saveCsv(QStringLiteral("/nonexistent-folder/x.csv"), true));
+}
+
+void PlotsWindowTest::workspaceRoundTrip() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(34, 0));
+    QVERIFY(canvas_->addParameter(101));
+    canvas_->setTraceVisible(0, 34, false);
+    canvas_->setXParameter(1, 0);
+    canvas_->setTimeRange(canvas_->passes().at(1));
+    canvas_->setValueAxesFixed(1, true);
+    const orvex::WorkspaceLayout saved = canvas_->layout();
+    const QString path = dir_->filePath(QStringLiteral("ws.json"));
+    QVERIFY(plots_->saveWorkspaceAs(path));
+    QCOMPARE(PlotsWindow::recentWorkspaces().value(0), path);
+
+    canvas_->removePanel(0);
+    canvas_->setTimeRange(canvas_->wholeLog());
+    QVERIFY(!(canvas_->layout() == saved));
+    QVERIFY(plots_->openWorkspace(path));
+    QVERIFY(canvas_->layout() == saved);
+    QCOMPARE(canvas_->timeRange(), *saved.range);
+
+    orvex::WorkspaceLayout parsed;
+    QString error;
+    QVERIFY(!orvex::ui::parseWorkspace("{\"format\": \"other\"}", parsed, error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!orvex::ui::parseWorkspace("not json", parsed, error));
+}
+
+void PlotsWindowTest::geometryIsRemembered() {
+    plots_->setGeometry(40, 50, 900, 640);
+    const QSize size = plots_->size();
+    plots_->close();  // deletes itself
+    QApplication::processEvents();
+    window_->showPlotsWindow();
+    QCOMPARE(window_->plotsWindow()->size(), size);
+}
+
+void PlotsWindowTest::renderWritesAnImageOfTheAskedSize() {
+    const QString json = dir_->filePath(QStringLiteral("ws.json"));
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    QVERIFY(plots_->saveWorkspaceAs(json));
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{QStringLiteral("--render"), json}, QStringLiteral("ws.png")},
+        {{QStringLiteral("--render"), QStringLiteral("--parameters"), QStringLiteral("33,101,102")},
+         QStringLiteral("params.png")},
+        {{QStringLiteral("--render"), json}, QStringLiteral("ws.svg")}};
+    for (const auto& [args, name] : cases) {
+        const QString out = dir_->filePath(name);
+        QProcess render;
+        render.start(QStringLiteral(ORVEX_DECODER_PATH),
+                     args + QStringList{QStringLiteral("--output"), out, QStringLiteral("--size"),
+                                        QStringLiteral("640x480"), kSample});
+        QVERIFY(render.waitForFinished(60000));
+        QVERIFY2(render.exitCode() == 0, render.readAllStandardError().constData());
+        const QImage image(out);
+        if (name.endsWith(QLatin1String(".svg"))) {
+            // Sized in millimetres at 96 dots per inch, as browsers read it, over 640 x 480.
+            QFile svg(out);
+            QVERIFY(svg.open(QIODevice::ReadOnly));
+            const QByteArray text = svg.readAll();
+            QVERIFY(text.contains("viewBox=\"0 0 640 480\""));
+            QVERIFY(text.contains("width=\"169.333mm\""));
+        } else {
+            QCOMPARE(image.size(), QSize(640, 480));
+        }
+        // Not blank: many pixels neither white nor the same colour.
+        int coloured = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += c.saturation() > 80;  // trace colours, not text or grid
+            }
+        QVERIFY2(coloured > 100, qPrintable(name));
+    }
+}
+
+void PlotsWindowTest::renderExitStatuses() {
+    const QString out = dir_->filePath(QStringLiteral("x.png"));
+    const std::vector<std::pair<QStringList, int>> cases = {
+        {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"), out,
+          kSample},
+         0},
+        {{QStringLiteral("--output"), out, kSample}, 1},
+        {{QStringLiteral("--parameters"), QStringLiteral("9999"), QStringLiteral("--output"), out,
+          kSample},
+         1},
+        {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"),
+          dir_->filePath(QStringLiteral("x.gif")), kSample},
+         1},
+        {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"), out,
+          kSample, kSample},
+         1},
+        {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"), out,
+          dir_->filePath(QStringLiteral("missing.log"))},
+         2},
+        {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"),
+          QStringLiteral("/nonexistent-folder/x.png"), kSample},
+         4},
+    };
+    for (const auto& [args, status] : cases) {
+        QProcess render;
+        render.start(QStringLiteral(ORVEX_DECODER_PATH),
+                     QStringList{QStringLiteral("--render")} + args);
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), status);
+    }
+}
+
+QTEST_MAIN(PlotsWindowTest)
+#include "plots_window_test.moc"

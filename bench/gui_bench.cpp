@@ -3,6 +3,7 @@
 //   BM_ChartRefresh     the chart redrawn from the controls' model of a selection
 //   BM_ClickParameter   a click on a parameter: the scan, then lists, value boxes and chart updated
 //   BM_OpenLog          loading a log through the window, everything shown afterwards
+// The plot workspace's cases are in plot_bench.cpp, linked into the same program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -63,6 +63,24 @@ void pushPoint(Polyline& line, double x, double y) {
     line.y.push_back(y);
 }
 
+// The first index from i on (below hi) whose time is not before t. Columns advance a little at a
+// time, so a search galloping forward from i touches a few neighbouring cache lines where a
+// binary search over the rest of the series would miss the cache at every step.
+std::size_t columnEndAfter(const std::vector<double>& times, std::size_t i, std::size_t hi,
+                           double t) {
+    std::size_t step = 1;
+    std::size_t low = i;
+    while (low + step < hi && times[low + step] < t) {
+        low += step;
+        step *= 2;
+    }
+    const auto begin = times.begin();
+    return static_cast<std::size_t>(
+        std::lower_bound(begin + static_cast<std::ptrdiff_t>(low),
+                         begin + static_cast<std::ptrdiff_t>(std::min(low + step, hi)), t) -
+        begin);
+}
+
 }  // namespace
 
 Samples parameterSamples(const Session& session, ParameterIndex index) {
@@ -199,11 +217,7 @@ Polyline decimate(const Samples& s, const MinMaxPyramid& pyramid, double from, d
     for (int c = 0; c < columns && i < hi; ++c) {
         std::size_t j = hi;
         if (c + 1 < columns) {
-            const double columnEnd = from + (c + 1) * width;
-            j = static_cast<std::size_t>(
-                std::lower_bound(s.times.begin() + static_cast<std::ptrdiff_t>(i),
-                                 s.times.begin() + static_cast<std::ptrdiff_t>(hi), columnEnd) -
-                s.times.begin());
+            j = columnEndAfter(s.times, i, hi, from + (c + 1) * width);
         }
         if (j == i) continue;
         const double x = from + (c + 0.5) * width;

@@ -19,8 +19,8 @@ struct Session;
 // A gap longer than this between two frames ends a pass, and is drawn as a gap.
 inline constexpr double kPassGapSeconds = 600.0;
 
-// One parameter's numeric samples sorted by time (seconds since 1970 UTC). frameSlots[i] is the frame
-// the sample came from. Text values have no number and are left out.
+// One parameter's numeric samples sorted by time (seconds since 1970 UTC). frameSlots[i] is the
+// frame the sample came from. Text values have no number and are left out.
 struct Samples {
     std::vector<double> times;
     std::vector<double> values;
@@ -46,7 +46,7 @@ std::vector<TimeRange> logPasses(const Session& session, double gapSeconds = kPa
 std::vector<TimeRange> passesOf(const std::vector<double>& sortedTimes,
                                 double gapSeconds = kPassGapSeconds);
 
-// Minimum and maximum of blocks of 16, 256, 4096 … values, so the extremes of any index range
+// Minimum and maximum of blocks of 4, 16, 64 … values, so the extremes of any index range
 // cost a few dozen steps instead of one step per value.
 class MinMaxPyramid {
   public:
@@ -61,9 +61,9 @@ class MinMaxPyramid {
     Extremes extremes(std::size_t first, std::size_t last) const;
 
   private:
-    static constexpr std::size_t kFanOut = 16;
+    static constexpr std::size_t kFanOut = 4;
     const std::vector<double>* base_ = nullptr;
-    std::vector<std::vector<double>> mins_, maxs_;  // level k has blocks of 16^(k+1)
+    std::vector<std::vector<double>> mins_, maxs_;  // level k has blocks of 4^(k+1)
 };
 
 // A polyline ready to draw, x ascending: a point with NaN y breaks the line at a gap.

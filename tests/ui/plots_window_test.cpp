@@ -243,7 +243,7 @@ void PlotsWindowTest::cursorReadoutHasFullDates() {
     QVERIFY(lines.at(2).contains(QStringLiteral("(#101)")));
     QVERIFY(lines.at(2).contains(QDateTime::fromSecsSinceEpoch(qint64(s.times[3]), Qt::UTC)
                                      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss UTC"))));
-    QVERIFY(lines.at(2).contains(QString::number(s.values[3])));
+    QVERIFY(lines.at(2).contains(QString::number(s.values[3], 'g', 7)));
 }
 
 void PlotsWindowTest::csvOfTheVisibleRange() {

@@ -33,6 +33,7 @@ PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
     plot_->setNoAntialiasingOnDrag(true);
     // Each panel has a legend of its own; the first one made must not collect every trace.
     plot_->setAutoAddPlottableToLegend(false);
+    plot_->setPlottingHint(QCP::phFastPolylines, true);
     connect(plot_, &QCustomPlot::legendClick, this,
             [this](QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent*) {
                 onLegendClick(legend, item);
@@ -266,7 +267,9 @@ void PlotCanvas::buildPanel(int panel, int row) {
         } else {
             plottable = new QCPGraph(bottom, axis);
         }
-        plottable->setPen(QPen(colour, 1.3));
+        // A one-pixel pen takes the raster engine's fast path; an envelope of thousands of
+        // vertical strokes drawn with a wider pen costs several times as much.
+        plottable->setPen(QPen(colour, 1));
         plottable->setName(parameterName(t.index) + (t.visible ? QString() : tr(" (hidden)")));
         plottable->addToLegend(v.legend);
         plottable->setVisible(t.visible);

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "decode/packet_decoder.h"
-#include "decode/value.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plot_text.h"
 
@@ -81,6 +80,8 @@ void PlotCanvas::refreshTimePanel(int panel, int columns) {
         }
         // An envelope is drawn as it is; the plot's own sampling would thin it again.
         graph->setAdaptiveSampling(!line.decimated);
+        // Vertical strokes one column apart gain nothing from antialiasing but cost thrice.
+        graph->setAntialiased(!line.decimated);
         graph->data()->set(points, true);
     }
     if (!p.fixedValueRanges.empty()) return;
@@ -166,10 +167,9 @@ void PlotCanvas::panTime(double fraction) {
 // Tick labels go from days to seconds as the visible span shrinks; the date is always there.
 void PlotCanvas::updateTickFormat() {
     const double span = range_.to - range_.from;
-    const QString format = span > 4 * 86400.0  ? QStringLiteral("yyyy-MM-dd")
-                           : span > 6 * 3600.0 ? QStringLiteral("hh:mm\nyyyy-MM-dd")
-                           : span > 600.0      ? QStringLiteral("hh:mm\nMM-dd")
-                                               : QStringLiteral("hh:mm:ss\nyyyy-MM-dd");
+    const QString format = span > 4 * 86400.0 ? QStringLiteral("yyyy-MM-dd")
+                           : span > 600.0     ? QStringLiteral("hh:mm\nyyyy-MM-dd")
+                                              : QStringLiteral("hh:mm:ss\nyyyy-MM-dd");
     for (std::size_t i = 0; i < views_.size(); ++i) {
         if (layout_.panels[i].xIndex != 0) continue;
         QCPAxis* bottom = views_[i].rect->axis(QCPAxis::atBottom);
@@ -197,8 +197,8 @@ void PlotCanvas::setCursorTime(double t) {
             const std::size_t n = nearestSample(s->samples, t);
             readout_ << QStringLiteral("%1: %2 %3 at %4")
                             .arg(parameterName(trace.index),
-                                 QString::fromStdString(formatReal(s->samples.values[n], '.')),
-                                 unitOf(trace.index), utcText(s->samples.times[n]));
+                                 QString::number(s->samples.values[n], 'g', 7), unitOf(trace.index),
+                                 utcText(s->samples.times[n]));
         }
     }
     plot_->replot(QCustomPlot::rpQueuedReplot);

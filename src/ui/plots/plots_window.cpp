@@ -232,6 +232,7 @@ void PlotsWindow::applyPreset(int item) {
     const TimeRange whole = canvas_->wholeLog();
     const auto& passes = canvas_->passes();
     const int passCount = static_cast<int>(passes.size());
+    applyingPreset_ = true;
     if (item == 0) {
         canvas_->setTimeRange(whole);
     } else if (item <= passCount) {
@@ -246,6 +247,7 @@ void PlotsWindow::applyPreset(int item) {
     } else {
         from_->setFocus();
     }
+    applyingPreset_ = false;
 }
 
 void PlotsWindow::applyCustomRange() {
@@ -256,6 +258,11 @@ void PlotsWindow::applyCustomRange() {
 void PlotsWindow::showRange(double from, double to) {
     from_->setDateTime(utc(from));
     to_->setDateTime(utc(to));
+    // A range reached by zooming or panning is no preset any more.
+    if (!applyingPreset_ && presets_->count() > 0) {
+        const TimeRange whole = canvas_->wholeLog();
+        presets_->setCurrentIndex(from == whole.from && to == whole.to ? 0 : presets_->count() - 1);
+    }
 }
 
 void PlotsWindow::refreshPlottedList() {

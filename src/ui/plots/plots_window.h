@@ -74,6 +74,7 @@ class PlotsWindow : public QMainWindow {
     QDateTimeEdit* to_ = nullptr;
     QLabel* readout_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    bool applyingPreset_ = false;
 };
 
 }  // namespace orvex::ui

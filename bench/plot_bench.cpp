@@ -34,6 +34,11 @@ const orvex::Session& loadedSession() {
     return *session;
 }
 
+// scripts/bench puts a case in its table by the frames counter: the 1 M-frame log's row.
+void tableRow(benchmark::State& state) {
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(kFrames));
+}
+
 std::vector<double> wave(std::size_t n, double phase) {
     std::vector<double> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = std::sin(double(i) * 1e-4 + phase);
@@ -46,6 +51,7 @@ void BM_PlotReferenceScan(benchmark::State& state) {
         auto e = std::minmax_element(values.begin(), values.end());
         benchmark::DoNotOptimize(e);
     }
+    tableRow(state);
 }
 
 void BM_PlotDecimate8x1M(benchmark::State& state) {
@@ -67,6 +73,7 @@ void BM_PlotDecimate8x1M(benchmark::State& state) {
         }
         zoomed = !zoomed;
     }
+    tableRow(state);
 }
 
 // Eight parameters from four packets, two per panel.
@@ -103,6 +110,7 @@ void BM_PlotAddParameter(benchmark::State& state) {
     }
     state.counters["drawn_points"] = double(samples);
     state.counters["samples"] = double(orvex::parameterSamples(loadedSession(), 33).size());
+    tableRow(state);
 }
 
 void BM_PlotPanStep(benchmark::State& state) {
@@ -114,6 +122,7 @@ void BM_PlotPanStep(benchmark::State& state) {
         canvas.plot()->replot(QCustomPlot::rpImmediateRefresh);
         step = -step;
     }
+    tableRow(state);
 }
 
 void BM_PlotZoomStep(benchmark::State& state) {
@@ -130,6 +139,7 @@ void BM_PlotZoomStep(benchmark::State& state) {
         for (const auto& t : panel.traces)
             samples += orvex::parameterSamples(loadedSession(), t.index).size();
     state.counters["samples_plotted"] = double(samples);
+    tableRow(state);
 }
 
 void plotCase(benchmark::internal::Benchmark* b) {

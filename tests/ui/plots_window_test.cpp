@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
@@ -56,6 +57,8 @@ class PlotsWindowTest : public QObject {
     void cleanup();
     void ctrlClickAddsAndRemoveButtonRemoves();
     void filterFindsByCaptionIndexUnitPageAndPacket();
+    void dropsAddAndMoveAndUnitsStackAxes();
+    void legendClickHidesAndRubberBandZooms();
     void timeAxisIsLinkedAcrossPanels();
     void xyPairsSameFrameAndNearestFrame();
     void envelopeKeepsEveryExtremeOfTheView();
@@ -142,6 +145,78 @@ void PlotsWindowTest::filterFindsByCaptionIndexUnitPageAndPacket() {
     }
     plots_->setFilter(QString());
     QCOMPARE(plots_->visibleParameterRows(), all);
+}
+
+void PlotsWindowTest::dropsAddAndMoveAndUnitsStackAxes() {
+    plots_->resize(1100, 800);
+    plots_->show();
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    QApplication::processEvents();
+    canvas_->plot()->replot(QCustomPlot::rpImmediateRefresh);
+    const auto drop = [this](const QByteArray& payload, const QPoint& at) {
+        QMimeData data;
+        data.setData(orvex::ui::kParameterMime, payload);
+        // As a drag arrives: it enters, then drops.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(canvas_->plot(), &enter);
+        QDropEvent event(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas_->plot(), &event);
+        return enter.isAccepted() && event.isAccepted();
+    };
+    const QPoint top = canvas_->panelRect(0)->rect().center();
+    QVERIFY(drop("102", top));                                    // from the parameter list
+    QVERIFY(drop("34", canvas_->panelRect(0)->rect().center()));  // a third unit in the panel
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{33, 102, 34}));
+    // V, mA and deg C: left, right and a second left axis.
+    QCPAxisRect* rect = canvas_->panelRect(0);
+    QCOMPARE(rect->axisCount(QCPAxis::atLeft), 2);
+    QCOMPARE(rect->axisCount(QCPAxis::atRight), 1);
+    QVERIFY(rect->axis(QCPAxis::atLeft, 1)->visible());
+    QVERIFY(drop("101 1", canvas_->panelRect(0)->rect().center()));  // moved from panel 2
+    QCOMPARE(canvas_->layout().panels.size(), 1u);
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{33, 102, 34, 101}));
+    QVERIFY(!drop("not a number", top));
+}
+
+void PlotsWindowTest::legendClickHidesAndRubberBandZooms() {
+    plots_->resize(1100, 800);
+    plots_->show();
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    QApplication::processEvents();
+    canvas_->plot()->replot(QCustomPlot::rpImmediateRefresh);
+    QCPLegend* legend = nullptr;
+    for (QCPLayoutElement* e : canvas_->panelRect(1)->insetLayout()->elements(false))
+        if (auto* l = qobject_cast<QCPLegend*>(e)) legend = l;
+    QVERIFY(legend != nullptr && legend->itemCount() == 1);
+    QTest::mouseClick(canvas_->plot(), Qt::LeftButton, {}, legend->item(0)->outerRect().center());
+    QApplication::processEvents();
+    QVERIFY(!canvas_->layout().panels[1].traces[0].visible);
+    QVERIFY(canvas_->drawnPoints(1, 101).empty());
+
+    // Shift+drag across the middle half of the top panel zooms every panel to that span.
+    const QRect area = canvas_->panelRect(0)->rect();
+    const QPoint from(area.left() + area.width() / 4, area.center().y());
+    const QPoint to(area.left() + area.width() * 3 / 4, area.center().y() + 20);
+    QCPAxis* axis = timeAxis(canvas_, 0);
+    const double t0 = axis->pixelToCoord(from.x()), t1 = axis->pixelToCoord(to.x());
+    QMouseEvent press(QEvent::MouseButtonPress, from, canvas_->plot()->mapToGlobal(from),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(canvas_->plot(), &press);
+    QMouseEvent move(QEvent::MouseMove, to, canvas_->plot()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(canvas_->plot(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, canvas_->plot()->mapToGlobal(to),
+                        Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(canvas_->plot(), &release);
+    QApplication::processEvents();
+    const double pixel = (t1 - t0) / (to.x() - from.x());
+    QVERIFY(std::abs(canvas_->timeRange().from - t0) < pixel * 2);
+    QVERIFY(std::abs(canvas_->timeRange().to - t1) < pixel * 2);
+    QCOMPARE(timeAxis(canvas_, 1)->range().lower, canvas_->timeRange().from);
 }
 
 void PlotsWindowTest::timeAxisIsLinkedAcrossPanels() {

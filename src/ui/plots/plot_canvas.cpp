@@ -36,7 +36,11 @@ PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
     plot_->setPlottingHint(QCP::phFastPolylines, true);
     connect(plot_, &QCustomPlot::legendClick, this,
             [this](QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent*) {
-                onLegendClick(legend, item);
+                // Later: the toggle rebuilds the panels, legend and item included, while the plot
+                // is still handling the click.
+                QMetaObject::invokeMethod(
+                    this, [this, legend, item] { onLegendClick(legend, item); },
+                    Qt::QueuedConnection);
             });
     connect(plot_, &QCustomPlot::mouseMove, this, &PlotCanvas::onMouseMove);
     connect(plot_, &QCustomPlot::mousePress, this, &PlotCanvas::onMousePress);
@@ -209,6 +213,9 @@ void PlotCanvas::rebuild() {
         views_.back().rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
     }
     updateTickFormat();
+    // Laid out now, so that the envelopes get the panels' real widths and a drop right after
+    // this finds its panel.
+    plot_->replot(QCustomPlot::rpRefreshHint);
     refresh();
 }
 

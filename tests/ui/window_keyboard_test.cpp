@@ -207,6 +207,8 @@ void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts_data() {
                                     << "&Write CSV File" << QKeySequence(Qt::CTRL | Qt::Key_E);
     QTest::newRow("Info") << "MnuInfo"
                           << "&Info" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("Plots") << "MenuViewPlots"
+                           << "&Plots" << QKeySequence(Qt::CTRL | Qt::Key_P);
 }
 
 void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts() {
@@ -219,7 +221,7 @@ void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts() {
     QCOMPARE(item->shortcut(), shortcut);
     QStringList titles;
     for (const QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-    QCOMPARE(titles, QStringList({"&File", "&TLM File", "&Info"}));
+    QCOMPARE(titles, QStringList({"&File", "&TLM File", "&View", "&Info"}));
 }
 
 void WindowKeyboardTest::shortcutsOpenAndEscapeCloses() {

@@ -234,6 +234,51 @@ QCPAxis* PlotCanvas::unitAxis(PanelView& view, const QString& unit) {
     return axis;
 }
 
+QCPAbstractPlottable* PlotCanvas::addTrace(PanelView& v, const PlotTrace& t, QCPAxis* bottom,
+                                           bool xy) {
+    QCPAxis* axis = unitAxis(v, unitOf(t.index));
+    const QColor colour = traceQColor(t.colour);
+    QCPAbstractPlottable* plottable = nullptr;
+    if (xy) {
+        auto* curve = new QCPCurve(bottom, axis);
+        curve->setLineStyle(QCPCurve::lsNone);
+        curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, colour, 4));
+        plottable = curve;
+    } else {
+        plottable = new QCPGraph(bottom, axis);
+    }
+    // A one-pixel pen takes the raster engine's fast path; an envelope of thousands of
+    // vertical strokes drawn with a wider pen costs several times as much.
+    plottable->setPen(QPen(colour, 1));
+    plottable->setName(parameterName(t.index) + (t.visible ? QString() : tr(" (hidden)")));
+    plottable->addToLegend(v.legend);
+    plottable->setVisible(t.visible);
+    if (QCPAbstractLegendItem* item = v.legend->itemWithPlottable(plottable); item && !t.visible)
+        static_cast<QCPPlottableLegendItem*>(item)->setTextColor(Qt::gray);
+    return plottable;
+}
+
+// Fixed ranges are applied and kept up to date as the user drags them; time panels move along
+// the time axis only, unless their value axes were fixed by the user.
+void PlotCanvas::setUpValueAxes(PanelView& v, int panel, QCPAxis* bottom) {
+    const PlotPanelLayout& p = layout_.panels[std::size_t(panel)];
+    const bool fixed = !p.fixedValueRanges.empty();
+    for (std::size_t i = 0; fixed && i < v.unitAxes.size() && i < p.fixedValueRanges.size(); ++i) {
+        v.unitAxes[i]->setRange(p.fixedValueRanges[i].from, p.fixedValueRanges[i].to);
+        connect(v.unitAxes[i], qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                [this, panel, i](const QCPRange& r) {
+                    auto& ranges = layout_.panels[std::size_t(panel)].fixedValueRanges;
+                    if (i < ranges.size()) ranges[i] = {r.lower, r.upper};
+                });
+    }
+    const bool vertical = fixed || p.xIndex != 0;
+    v.rect->setRangeDrag(vertical ? Qt::Horizontal | Qt::Vertical : Qt::Horizontal);
+    v.rect->setRangeZoom(vertical ? Qt::Horizontal | Qt::Vertical : Qt::Horizontal);
+    const QList<QCPAxis*> values(v.unitAxes.begin(), v.unitAxes.end());
+    v.rect->setRangeDragAxes({bottom}, vertical ? values : QList<QCPAxis*>{});
+    v.rect->setRangeZoomAxes({bottom}, vertical ? values : QList<QCPAxis*>{});
+}
+
 void PlotCanvas::buildPanel(int panel, int row) {
     const PlotPanelLayout& p = layout_.panels[std::size_t(panel)];
     PanelView v;
@@ -258,50 +303,10 @@ void PlotCanvas::buildPanel(int panel, int row) {
     v.legend->setLayer(QStringLiteral("legend"));
     v.legend->setFont(QFont(font().family(), 8));
     v.legend->setBrush(QColor(255, 255, 255, 210));
-    for (const PlotTrace& t : p.traces) {
-        if (xy && t.index == p.xIndex) {
-            v.plottables.push_back(nullptr);
-            continue;
-        }
-        QCPAxis* axis = unitAxis(v, unitOf(t.index));
-        const QColor colour = traceQColor(t.colour);
-        QCPAbstractPlottable* plottable = nullptr;
-        if (xy) {
-            auto* curve = new QCPCurve(bottom, axis);
-            curve->setLineStyle(QCPCurve::lsNone);
-            curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, colour, 4));
-            plottable = curve;
-        } else {
-            plottable = new QCPGraph(bottom, axis);
-        }
-        // A one-pixel pen takes the raster engine's fast path; an envelope of thousands of
-        // vertical strokes drawn with a wider pen costs several times as much.
-        plottable->setPen(QPen(colour, 1));
-        plottable->setName(parameterName(t.index) + (t.visible ? QString() : tr(" (hidden)")));
-        plottable->addToLegend(v.legend);
-        plottable->setVisible(t.visible);
-        if (QCPAbstractLegendItem* item = v.legend->itemWithPlottable(plottable);
-            item && !t.visible)
-            static_cast<QCPPlottableLegendItem*>(item)->setTextColor(Qt::gray);
-        v.plottables.push_back(plottable);
-    }
+    for (const PlotTrace& t : p.traces)
+        v.plottables.push_back(xy && t.index == p.xIndex ? nullptr : addTrace(v, t, bottom, xy));
     if (v.unitAxes.empty()) unitAxis(v, QString());
-    const bool fixed = !p.fixedValueRanges.empty();
-    for (std::size_t i = 0; fixed && i < v.unitAxes.size() && i < p.fixedValueRanges.size(); ++i) {
-        v.unitAxes[i]->setRange(p.fixedValueRanges[i].from, p.fixedValueRanges[i].to);
-        connect(v.unitAxes[i], qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-                [this, panel, i](const QCPRange& r) {
-                    auto& ranges = layout_.panels[std::size_t(panel)].fixedValueRanges;
-                    if (i < ranges.size()) ranges[i] = {r.lower, r.upper};
-                });
-    }
-    // Time panels move along the time axis only, unless their value axes were fixed by the user.
-    const bool vertical = fixed || xy;
-    v.rect->setRangeDrag(vertical ? Qt::Horizontal | Qt::Vertical : Qt::Horizontal);
-    v.rect->setRangeZoom(vertical ? Qt::Horizontal | Qt::Vertical : Qt::Horizontal);
-    const QList<QCPAxis*> values(v.unitAxes.begin(), v.unitAxes.end());
-    v.rect->setRangeDragAxes({bottom}, vertical ? values : QList<QCPAxis*>{});
-    v.rect->setRangeZoomAxes({bottom}, vertical ? values : QList<QCPAxis*>{});
+    setUpValueAxes(v, panel, bottom);
     if (!xy) {
         v.cursor = new QCPItemStraightLine(plot_);
         v.cursor->setClipAxisRect(v.rect);

@@ -116,6 +116,9 @@ class PlotCanvas : public QWidget {
     void rebuild();
     void buildPanel(int panel, int row);
     QCPAxis* unitAxis(PanelView& view, const QString& unit);
+    QCPAbstractPlottable* addTrace(PanelView& view, const PlotTrace& trace, QCPAxis* bottom,
+                                   bool xy);
+    void setUpValueAxes(PanelView& view, int panel, QCPAxis* bottom);
     void refreshTimePanel(int panel, int columns);
     void refreshXYPanel(int panel);
     void fitValueAxes(int panel);

@@ -10,7 +10,8 @@ ConversionExplanation explainConversion(const ParameterRow& row, const FrameByte
     ConversionTrace trace;
     try {
         e.value = row.conversion.traced(TracingBytes(bytes, trace));
-        if (!trace.resultIsNumber) e.result = std::move(trace.result);
+        e.result = std::move(trace.result);
+        e.resultIsNumber = trace.resultIsNumber;
     } catch (const ScanError& error) {
         e.stop = error.what();
     }
@@ -25,7 +26,7 @@ std::string ConversionExplanation::text(char decimalSeparator) const {
         t += step;
     }
     if (!stop.empty()) return t + (t.empty() ? "" : "; ") + "stopped: " + stop;
-    if (!result.empty()) return t + "; " + result + " = " + value.valueText(decimalSeparator);
+    if (!result.empty() && !resultIsNumber) return t + "; " + result + " = " + value.valueText(decimalSeparator);
     return t + (t.empty() ? "" : " ") + "\u2192 " + value.valueText(decimalSeparator);
 }
 

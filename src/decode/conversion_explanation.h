@@ -14,7 +14,8 @@ namespace orvex {
 struct ConversionExplanation {
     Value value;                     // empty when the conversion stopped
     std::vector<std::string> steps;  // byte reads, intermediate results, comparisons
-    std::string result;              // the value's expression; empty when taken unchanged
+    std::string result;              // the value's expression; empty for a constant
+    bool resultIsNumber = false;     // the value is a number read or computed before
     std::string stop;                // why the conversion stopped (a counter out of range)
 
     // "byte 11 = 0xE5 = 229; 229 × 0.018 − 0.0668 = 4.0552"; a value taken unchanged ends in

@@ -63,13 +63,20 @@ inline Value hexWord(const Traced<int>& high, const Traced<int>& low) {
     return hexWord(static_cast<std::uint8_t>(high.value), static_cast<std::uint8_t>(low.value));
 }
 
+// A word of two bytes, low byte at first, shown high byte first. The reads are sequenced so
+// that an explanation always quotes the low byte first.
+template <class B>
+Value wordHighFirst(const B& b, int first) {
+    const auto low = b.raw(first);
+    const auto high = b.raw(first + 1);
+    return hexWord(high, low);
+}
+
 // The head of the EPS and ADCS housekeeping packets: a 32-bit timer counter in bytes 5-8, a
 // status byte (9) and a channel-status word (bytes 10-11, shown high byte first).
 inline constexpr auto headTimerCounter = [](const auto& b) { return whole(readUInt32LE(b, 5)); };
 inline constexpr auto headStatus = [](const auto& b) { return hexByte(b.raw(9)); };
-inline constexpr auto headChannelStatus = [](const auto& b) {
-    return hexWord(b.raw(11), b.raw(10));
-};
+inline constexpr auto headChannelStatus = [](const auto& b) { return wordHighFirst(b, 10); };
 
 // The words of a flag bit: set, then clear.
 struct FlagWords {

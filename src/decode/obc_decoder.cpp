@@ -79,7 +79,7 @@ constexpr ParameterRow kStatusRows[] = {
     {329, "HK2 Connection Lost", "", kPageObc, bit(12, 7), conversion<flag<12, 7, kYes>>},
     {330, "HK3 Connection Lost", "", kPageObc, bit(12, 6), conversion<flag<12, 6, kYes>>},
     {331, "Acquiring Data", "", kPageObc2, bit(12, 5), conversion<flag<12, 5, kYes>>},
-    {332, "Program Memory Chk", "", kPageObc2, bytes(13, 2), conversion<[](const auto& b) { return hexWord(b.raw(14), b.raw(13)); }>},
+    {332, "Program Memory Chk", "", kPageObc2, bytes(13, 2), conversion<[](const auto& b) { return wordHighFirst(b, 13); }>},
     {333, "Boot Attempts Cntr", "", kPageObc2, bytes(15, 2), conversion<[](const auto& b) { return whole(readUInt16LE(b, 15)); }>, kCounter},
     {334, "Next Op. Mode", "", kPageObc2, lowNibble(17), conversion<[](const auto& b) { return whole(b.raw(17) & 0x0F); }>},
     {335, "Current Op. Mode", "", kPageObc2, highNibble(17), conversion<[](const auto& b) { return whole(b.raw(17) >> 4); }>},

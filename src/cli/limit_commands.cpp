@@ -28,8 +28,8 @@ void printExcursions(const Session& session, const LimitSet& limits, std::ostrea
     for (const Excursion& e : findAllExcursions(session.frames, session.table, limits)) {
         any = true;
         out << e.index << '\t' << findParameter(e.index)->caption << '\t' << limitStateName(e.state)
-            << '\t' << displayText(session.rowTime(e.firstRow)) << '\t'
-            << displayText(session.rowTime(e.lastRow)) << '\t'
+            << '\t' << frameTimeText(session.frames.frameTime(e.firstRow)) << '\t'
+            << frameTimeText(session.frames.frameTime(e.lastRow)) << '\t'
             << e.worst.valueText(session.decimalSeparator) << '\t' << e.frames << '\n';
     }
 }
@@ -39,7 +39,11 @@ void printExcursions(const Session& session, const LimitSet& limits, std::ostrea
 int printLimitExcursions(const std::vector<std::string>& logs, const Options& options,
                          std::ostream& out, std::ostream& err) {
     const LimitsLoad limits = loadLimits(options.limitsFile);
-    if (!limits.message.empty()) err << "warning: " << limits.message;
+    for (std::size_t at = 0; at < limits.message.size();) {  // one warning a line
+        const std::size_t end = limits.message.find('\n', at);
+        err << "warning: " << limits.message.substr(at, end - at) << '\n';
+        at = end == std::string::npos ? end : end + 1;
+    }
     out << "index\tcaption\tstate\tfrom\tto\tworst\tframes\n";
     bool any = false;
     for (const std::string& log : logs) {

@@ -9,12 +9,11 @@
 namespace orvex {
 namespace {
 
-// The frame line without the " #" and frame time text the store appends.
+// The frame line without the " #" and frame time text the store appends to every line.
 std::string rawLineOf(const Session& session, std::size_t slot) {
     const std::string_view line = session.frames.line(slot);
-    const std::string_view time = session.frames.timeLabel(slot);
-    const std::size_t cut = line.size() >= time.size() + 2 ? line.size() - time.size() - 2 : 0;
-    return std::string(line.substr(0, cut));
+    const std::size_t appended = kFrameTimeTextWidth + 2;
+    return std::string(line.substr(0, line.size() >= appended ? line.size() - appended : 0));
 }
 
 void markReads(FrameInspection& in, const FrameByteSpan& reads) {
@@ -47,7 +46,7 @@ std::string inspectFrame(const Session& session, ParameterIndex index, std::size
     in.slot = slot;
     in.frameCount = session.frames.count();
     in.rawLine = displayText(rawLineOf(session, slot));
-    in.frameTime = std::string(session.frames.timeLabel(slot));
+    in.frameTime = frameTimeText(session.frames.frameTime(slot));
     in.packet = std::string(family->packetType) + "/" + std::string(family->packetSubtype) + " " +
                 std::string(family->name);
     parseFrameBytes(session.frames.line(slot), in.bytes);

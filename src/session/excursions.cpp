@@ -84,6 +84,21 @@ std::vector<Excursion> findAllExcursions(const FrameStore& frames, const Decoded
     return all;
 }
 
+LimitState currentLimitState(const DecodedTable& table, ParameterIndex index,
+                             const ParameterLimits& limits) {
+    const PacketFamily* family = decoderFor(index);
+    if (family == nullptr) return LimitState::Normal;
+    Value last;
+    for (std::size_t row = table.rowCount(); row >= 1; --row) {  // the last two values
+        if (table.kind(row) != family->kind) continue;
+        const Value v = table.value(row, index);
+        if (v.empty()) continue;
+        if (!last.empty()) return limits.stateOf(last, v);
+        last = v;
+    }
+    return limits.stateOf(last);
+}
+
 std::vector<LimitState> seriesStates(const DecodedTable& table, ParameterIndex index,
                                      const ParameterLimits& limits) {
     std::vector<LimitState> states;

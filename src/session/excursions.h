@@ -34,6 +34,10 @@ std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTab
 std::vector<Excursion> findAllExcursions(const FrameStore& frames, const DecodedTable& table,
                                          const LimitSet& limits);
 
+// The state of the index's last value (its current value); normal when it has none.
+LimitState currentLimitState(const DecodedTable& table, ParameterIndex index,
+                             const ParameterLimits& limits);
+
 // The state of each value of the index in store order (the rows seriesRows lists).
 std::vector<LimitState> seriesStates(const DecodedTable& table, ParameterIndex index,
                                      const ParameterLimits& limits);

@@ -24,6 +24,8 @@
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
 #include "ui/frame_selector.h"
+#include "ui/frame_inspector.h"
+#include "ui/limits_panel.h"
 #include "ui/page_layout.h"
 #include "ui/page_tabs.h"
 #include "ui/string_list_model.h"
@@ -108,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent)
     makeRule(central, "Line2", 792);
     buildStatusRow(central);
     placeTabContents();
+    buildLimits();
 
     // Start-up drawing of the cube; captions and units came from the catalogue with the pages.
     picture1_->drawStartup();
@@ -121,6 +124,8 @@ MainWindow::~MainWindow() {
     // session they read.
     delete csvDialog_;
     delete aboutBox_;
+    delete limitsPanel_;
+    delete inspector_;
 }
 
 CsvDialog* MainWindow::csvDialog() const {

@@ -76,6 +76,8 @@ TEST(Excursions, RunsSingleFramesGapsAndSides) {
                          {LimitState::YellowLow, 10, 10, 1, "3.3532"},
                      },
                      session);
+    EXPECT_EQ(currentLimitState(session.table, 33, *shippedLimits().find(33)), LimitState::Normal);
+    EXPECT_EQ(currentLimitState(session.table, 34, ParameterLimits{}), LimitState::Normal);
 }
 
 TEST(Excursions, NoneInsideTheLimits) {
@@ -96,6 +98,8 @@ TEST(Excursions, EveryChangeOfABootCounter) {
                          {LimitState::Changed, 4, 5, 2, "8"},
                      },
                      session);
+    EXPECT_EQ(currentLimitState(session.table, 333, *shippedLimits().find(333)),
+              LimitState::Normal);  // 8 after 8
     EXPECT_EQ(seriesStates(session.table, 333, *shippedLimits().find(333)),
               (std::vector<LimitState>{LimitState::Normal, LimitState::Normal, LimitState::Changed,
                                        LimitState::Normal, LimitState::Changed, LimitState::Changed,

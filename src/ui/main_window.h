@@ -135,6 +135,7 @@ class MainWindow : public QMainWindow {
 
     LimitSet limits_;
     std::string limitsMessage_;  // problems of the user's limits file
+    std::string panelListed_;    // the log the Limits panel lists, empty when it must list anew
     LimitMarks* limitMarks_ = nullptr;
     ParameterIndex seriesIndex_ = 0;  // the parameter the values list shows
     std::vector<LimitState> seriesStates_;

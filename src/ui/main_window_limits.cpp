@@ -53,6 +53,7 @@ void MainWindow::useLimitsFile(const QString& path) {
     LimitsLoad load = loadLimits(QFile::encodeName(path).toStdString());
     limits_ = std::move(load.limits);
     limitsMessage_ = std::move(load.message);
+    panelListed_.clear();
     if (!limitsMessage_.empty()) {
         // Said once the window is up; not an error that stops anything.
         QTimer::singleShot(0, this, [this, text = QString::fromStdString(limitsMessage_)] {
@@ -83,7 +84,13 @@ void MainWindow::refreshLimits() {
     seriesStates_ = l != nullptr && !session_.frames.empty()
                         ? seriesStates(session_.table, seriesIndex_, *l)
                         : std::vector<LimitState>{};
-    if (limitsPanel_ != nullptr) limitsPanel_->showExcursions(session_, limits_, limitsMessage_);
+    // The excursions change with the log and the limits only, not with each selection.
+    const std::string listed = session_.logPath + '\n' + std::to_string(session_.frames.count()) +
+                               '\n' + std::to_string(session_.frames.bytes());
+    if (limitsPanel_ != nullptr && listed != panelListed_) {
+        limitsPanel_->showExcursions(session_, limits_, limitsMessage_);
+        panelListed_ = listed;
+    }
 }
 
 void MainWindow::showLimitsPanel() {
@@ -91,7 +98,8 @@ void MainWindow::showLimitsPanel() {
         limitsPanel_ = new LimitsPanel;  // a window of its own, like the CSV dialog
         limitsPanel_->setAttribute(Qt::WA_DeleteOnClose);
         connect(limitsPanel_, &LimitsPanel::excursionActivated, this, &MainWindow::followExcursion);
-        limitsPanel_->showExcursions(session_, limits_, limitsMessage_);
+        panelListed_.clear();
+        refreshLimits();
         centreOnScreen(limitsPanel_);
     }
     limitsPanel_->show();
@@ -101,8 +109,10 @@ void MainWindow::showLimitsPanel() {
 
 // Selects the excursion's parameter and shows its first frame in the values list.
 void MainWindow::followExcursion() {
-    const Excursion* e = limitsPanel_ != nullptr ? limitsPanel_->activeExcursion() : nullptr;
-    if (e == nullptr) return;
+    const Excursion* active = limitsPanel_ != nullptr ? limitsPanel_->activeExcursion() : nullptr;
+    if (active == nullptr) return;
+    const Excursion excursion = *active;  // selecting may list the panel anew
+    const Excursion* e = &excursion;
     const ParameterControls& c = parameters_[std::size_t(e->index)];
     if (c.option != nullptr && options_->checkedId() != e->index) {
         c.option->setChecked(true);

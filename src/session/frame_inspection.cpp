@@ -11,7 +11,8 @@ namespace {
 
 // The frame line without the " #" and frame time text the store appends to every line.
 std::string rawLineOf(const Session& session, std::size_t slot) {
-    const std::string_view line = session.frames.line(slot);
+    const FrameLineText text = session.frames.line(slot);
+    const std::string_view line = text;
     const std::size_t appended = kFrameTimeTextWidth + 2;
     return std::string(line.substr(0, line.size() >= appended ? line.size() - appended : 0));
 }
@@ -49,7 +50,7 @@ std::string inspectFrame(const Session& session, ParameterIndex index, std::size
     in.frameTime = frameTimeText(session.frames.frameTime(slot));
     in.packet = std::string(family->packetType) + "/" + std::string(family->packetSubtype) + " " +
                 std::string(family->name);
-    parseFrameBytes(session.frames.line(slot), in.bytes);
+    in.bytes = session.frames.frameBytes(slot);
     markReads(in, row->reads);
     in.reads = readsText(row->reads);
     const char separator = session.decimalSeparator;

@@ -16,6 +16,7 @@
 #include "ui/limit_marks.h"
 #include "ui/limits_panel.h"
 #include "ui/main_window.h"
+#include "ui/page_tabs.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -23,12 +24,15 @@ namespace orvex::ui {
 
 void MainWindow::buildLimits() {
     limitMarks_ = new LimitMarks(beacon_, pages_, this);
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Limits"));
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Limits"));
     menu->setObjectName(QStringLiteral("MenuLimits"));
     QAction* panel =
-        menu->addAction(QStringLiteral("Limits Panel"), this, &MainWindow::showLimitsPanel);
+        menu->addAction(QStringLiteral("Limits &Panel"), QKeySequence(Qt::CTRL | Qt::Key_L), this,
+                        &MainWindow::showLimitsPanel);
     panel->setObjectName(QStringLiteral("MenuLimitsPanel"));
-    QAction* inspect = menu->addAction(QStringLiteral("Inspect Selected Value"), this,
+    // The frame behind the values list's current line ("bytes").
+    QAction* inspect = menu->addAction(QStringLiteral("&Inspect Selected Value"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_B), this,
                                        [this] { inspectSeriesLine(list1_->currentIndex().row()); });
     inspect->setObjectName(QStringLiteral("MenuInspectValue"));
     connect(list1_, &QListView::doubleClicked, this,

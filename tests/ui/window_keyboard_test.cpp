@@ -207,6 +207,10 @@ void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts_data() {
                                     << "&Write CSV File" << QKeySequence(Qt::CTRL | Qt::Key_E);
     QTest::newRow("Info") << "MnuInfo"
                           << "&Info" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("Limits Panel") << "MenuLimitsPanel"
+                                  << "Limits &Panel" << QKeySequence(Qt::CTRL | Qt::Key_L);
+    QTest::newRow("Inspect") << "MenuInspectValue"
+                             << "&Inspect Selected Value" << QKeySequence(Qt::CTRL | Qt::Key_B);
 }
 
 void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts() {
@@ -219,7 +223,7 @@ void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts() {
     QCOMPARE(item->shortcut(), shortcut);
     QStringList titles;
     for (const QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-    QCOMPARE(titles, QStringList({"&File", "&TLM File", "&Info"}));
+    QCOMPARE(titles, QStringList({"&File", "&TLM File", "&Info", "&Limits"}));
 }
 
 void WindowKeyboardTest::shortcutsOpenAndEscapeCloses() {

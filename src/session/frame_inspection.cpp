@@ -49,7 +49,8 @@ std::string inspectFrame(const Session& session, ParameterIndex index, std::size
     in.rawLine = displayText(rawLineOf(session, slot));
     in.frameTime = frameTimeText(session.frames.frameTime(slot));
     in.packet = std::string(family->packetType) + "/" + std::string(family->packetSubtype) + " " +
-                std::string(family->name);
+                std::string(family->name) + ", kind " +
+                std::to_string(static_cast<int>(family->kind));
     in.bytes = session.frames.frameBytes(slot);
     markReads(in, row->reads);
     in.reads = readsText(row->reads);

@@ -24,7 +24,7 @@ struct FrameInspection {
     std::size_t frameCount = 0;
     std::string rawLine;    // UTF-8 for display
     std::string frameTime;  // frame time text
-    std::string packet;     // "02/19 decodeEpsBattery"
+    std::string packet;     // "02/19 decodeEpsBattery, kind 21"
     FrameBytes bytes;
     // Per byte 1..32 the bits the parameter reads (0 for a byte it does not read).
     std::array<std::uint8_t, FrameBytes::kCount + 1> readBits{};

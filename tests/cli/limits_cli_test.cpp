@@ -88,7 +88,7 @@ TEST_F(LimitsCliTest, ExplainPrintsTheInspectorText) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Parameter:     33 Battery Voltage (V)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Frame:         3 of 5\n"), std::string::npos);
-    EXPECT_NE(r.out.find("Packet:        02/19 decodeEpsBattery\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Packet:        02/19 decodeEpsBattery, kind 21\n"), std::string::npos);
     EXPECT_NE(r.out.find("Frame time:    17.03.2012 10:00:02\n"), std::string::npos);
     EXPECT_NE(r.out.find("            9  00  00 [BE] 00"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Conversion:    byte 11 = 0xBE = 190; 190 \u00D7 0.018 \u2212 0.0668 = "

@@ -76,7 +76,7 @@ TEST_F(FrameInspectionTest, ShowsTheConversionValueAndPacket) {
     EXPECT_EQ(in.conversion, "byte 11 = 0xE5 = 229; 229 \u00D7 0.018 \u2212 0.0668 = 4.0552");
     EXPECT_EQ(in.valueText, "4.0552");
     EXPECT_EQ(in.currentValueText, "4.06");
-    EXPECT_EQ(in.packet, "02/19 decodeEpsBattery");
+    EXPECT_EQ(in.packet, "02/19 decodeEpsBattery, kind 21");
     EXPECT_EQ(in.frameTime, "17.03.2012 10:00:03");
     EXPECT_EQ(in.reads, "byte 11");
 }

@@ -26,7 +26,8 @@ std::string ConversionExplanation::text(char decimalSeparator) const {
         t += step;
     }
     if (!stop.empty()) return t + (t.empty() ? "" : "; ") + "stopped: " + stop;
-    if (!result.empty() && !resultIsNumber) return t + "; " + result + " = " + value.valueText(decimalSeparator);
+    if (!result.empty() && !resultIsNumber)
+        return t + "; " + result + " = " + value.valueText(decimalSeparator);
     return t + (t.empty() ? "" : " ") + "\u2192 " + value.valueText(decimalSeparator);
 }
 

@@ -1,6 +1,7 @@
 // orvex-decode limits and explain: excursions beyond the limits, and the bytes and arithmetic
 // behind one value.
 #include <charconv>
+#include <new>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -49,7 +50,13 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
-        const LoadResult result = openLog(session, log);
+        LoadResult result;
+        try {  // as for the other commands: memory the loader did not account for
+            result = openLog(session, log);
+        } catch (const std::bad_alloc&) {
+            err << "orvex-decode: Not enough memory to load " << log << '\n';
+            return kNotLoadable;
+        }
         if (!result.ok) {
             err << "orvex-decode: " << result.error << '\n';
             return kNotLoadable;

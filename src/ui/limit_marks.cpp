@@ -75,6 +75,14 @@ QIcon limitIcon(LimitState state) {
     return QIcon(pixmap);
 }
 
+QFont limitFont(QFont font, LimitState state) {
+    if (state == LimitState::Normal) return font;
+    font.setBold(true);
+    font.setUnderline(isRed(state));
+    font.setItalic(state == LimitState::Changed);
+    return font;
+}
+
 QString limitDescription(LimitState state, const ParameterLimits& l) {
     QString text;
     const auto bound = [](std::optional<double> v) { return QString::number(v.value_or(0)); };

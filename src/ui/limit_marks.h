@@ -1,10 +1,11 @@
 // How the window marks values out of limits: a background and text colour that read in light
 // and dark palettes, and a shape for each state (a triangle for yellow, an octagon for red, a
-// diamond for a counter that changed), so that the state never rests on colour alone. Applied
-// to value boxes, tab captions and series list lines.
+// diamond for a counter that changed) on value boxes and tab captions, or a font on list lines,
+// so that the state never rests on colour alone.
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QObject>
 #include <QPalette>
@@ -30,6 +31,8 @@ QColor limitBackground(LimitState state);
 QColor limitForeground(LimitState state);
 // The state's shape in its colour; a null icon for normal.
 QIcon limitIcon(LimitState state);
+// The font of a list line in the state: bold; underlined for red, italic for a change.
+QFont limitFont(QFont font, LimitState state);
 // "red, below 3.3" and the limit's comment, for tool tips.
 QString limitDescription(LimitState state, const ParameterLimits& limits);
 

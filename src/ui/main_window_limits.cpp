@@ -43,7 +43,9 @@ void MainWindow::buildLimits() {
         if (state == LimitState::Normal) return {};
         if (role == Qt::BackgroundRole) return limitBackground(state);
         if (role == Qt::ForegroundRole) return limitForeground(state);
-        if (role == Qt::DecorationRole) return limitIcon(state);
+        // Lines keep their height, so the mark beside the colour is the font: bold, underlined
+        // for red, italic for a change.
+        if (role == Qt::FontRole) return limitFont(list1_->font(), state);
         if (role == Qt::ToolTipRole) return limitDescription(state, *limits_.find(seriesIndex_));
         return {};
     });

@@ -114,7 +114,9 @@ void LimitsWindowTest::valuesListLinesAreMarked() {
     QVERIFY(!list->index(0, 0).data(Qt::BackgroundRole).isValid());
     QCOMPARE(list->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
              orvex::ui::limitBackground(LimitState::RedLow));
-    QVERIFY(!list->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    const QFont red = list->index(1, 0).data(Qt::FontRole).value<QFont>();
+    QVERIFY(red.bold() && red.underline());  // a mark beside the colour
+    QVERIFY(!list->index(0, 0).data(Qt::FontRole).isValid());
     QCOMPARE(list->index(2, 0).data(Qt::BackgroundRole).value<QColor>(),
              orvex::ui::limitBackground(LimitState::YellowLow));
     QCOMPARE(list->index(1, 0).data().toString(),

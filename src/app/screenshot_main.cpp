@@ -1,5 +1,6 @@
 // orvex-screenshot LOG OUTDIR: renders the main window after loading LOG into PNG pictures for
-// the documentation: the "EPS  Solar" page with the cube shaded and a chart page.
+// the documentation: the "EPS  Solar" page with the cube shaded, a chart page, the frame
+// inspector and the Limits panel.
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
@@ -9,6 +10,8 @@
 
 #include "ui/about_box.h"
 #include "ui/csv_dialog.h"
+#include "ui/frame_inspector.h"
+#include "ui/limits_panel.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -64,6 +67,10 @@ int main(int argc, char* argv[]) {
     tabs->setCurrentIndex(1);  // "EPS Battery"
     select(window, 33);
     ok = save(window, out.filePath(QStringLiteral("window-chart.png"))) && ok;
+    window.inspectSeriesLine(static_cast<int>(window.session().model.seriesLines.size()) - 1);
+    ok = save(*window.frameInspector(), out.filePath(QStringLiteral("frame-inspector.png"))) && ok;
+    window.showLimitsPanel();
+    ok = save(*window.limitsPanel(), out.filePath(QStringLiteral("limits-panel.png"))) && ok;
 
     tabs->setCurrentIndex(3);  // "ADCS"
     select(window, 144);

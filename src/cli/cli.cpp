@@ -22,13 +22,21 @@ struct Command {
     const char* operands;  // for the message of a wrong operand count
     bool needsLog;
     bool needsIndex;
+    bool needsRow = false;
+    bool manyLogs = false;
 };
 
 constexpr Command kCommands[] = {
-    {"frames", "LOG", true, false},      {"timeframes", "LOG", true, false},
-    {"series", "LOG INDEX", true, true}, {"current", "LOG", true, false},
-    {"beacons", "LOG", true, false},     {"table", "LOG", true, false},
-    {"csv", "LOG", true, false},         {"parameters", "no operand", false, false},
+    {"frames", "LOG", true, false},
+    {"timeframes", "LOG", true, false},
+    {"series", "LOG INDEX", true, true},
+    {"current", "LOG", true, false},
+    {"beacons", "LOG", true, false},
+    {"table", "LOG", true, false},
+    {"csv", "LOG", true, false},
+    {"parameters", "no operand", false, false},
+    {"limits", "LOG...", true, false, false, true},
+    {"explain", "LOG INDEX ROW", true, true, true},
 };
 
 constexpr std::string_view kUnknownOption = "unknown option ";
@@ -39,7 +47,11 @@ struct Parsed {
     std::string separator = ".";
     std::string log;
     std::string index;
+    std::string row;
+    std::vector<std::string> logs;
+    std::string limitsFile;
     bool setsGiven = false;
+    bool limitsGiven = false;
     bool version = false;
 };
 
@@ -52,12 +64,18 @@ void describe(CLI::App& app, Parsed& p) {
     app.add_flag("--semicolon", p.options.semicolon);
     app.add_option("--sets", p.options.sets)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--version", p.version);
+    app.add_option("--limits", p.limitsFile)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     for (const Command& c : kCommands) {
         CLI::App* sub = app.add_subcommand(c.name);
         sub->allow_extras();
         sub->fallthrough();
-        if (c.needsLog) sub->add_option("LOG", p.log);
+        if (c.manyLogs) {
+            sub->add_option("LOG", p.logs);
+        } else if (c.needsLog) {
+            sub->add_option("LOG", p.log);
+        }
         if (c.needsIndex) sub->add_option("INDEX", p.index);
+        if (c.needsRow) sub->add_option("ROW", p.row);
     }
 }
 
@@ -95,20 +113,25 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
     p.options.command = chosen.front()->get_name();
     const Command& command = *findCommand(p.options.command);
     for (const std::string& operand : operands) {
-        if (command.needsLog && p.log.empty()) {
+        if (command.manyLogs) {
+            p.logs.push_back(operand);
+        } else if (command.needsLog && p.log.empty()) {
             p.log = operand;
         } else if (command.needsIndex && p.index.empty()) {
             p.index = operand;
+        } else if (command.needsRow && p.row.empty()) {
+            p.row = operand;
         } else {
             extras.push_back(operand);
         }
     }
-    if (!extras.empty() || (command.needsLog && p.log.empty()) ||
-        (command.needsIndex && p.index.empty())) {
+    if (!extras.empty() || (command.needsLog && p.log.empty() && p.logs.empty()) ||
+        (command.needsIndex && p.index.empty()) || (command.needsRow && p.row.empty())) {
         return p.options.command + " takes " + command.operands;
     }
     const bool table = p.options.command == "table" || p.options.command == "csv";
-    if ((p.options.semicolon && !table) || (p.setsGiven && p.options.command != "csv")) {
+    if ((p.options.semicolon && !table) || (p.setsGiven && p.options.command != "csv") ||
+        (p.limitsGiven && p.options.command != "limits")) {
         return "option not valid for " + p.options.command;
     }
     if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
@@ -121,6 +144,7 @@ std::string parseFailure(const CLI::ParseError& e) {
     if (what.find("--decimal-separator") != std::string::npos) {
         return "--decimal-separator takes . or ,";
     }
+    if (what.find("--limits") != std::string::npos) return "--limits takes a FILE";
     if (what.find("--sets") != std::string::npos) {
         return "--sets takes a list such as adcs2,eps2,eps3";
     }
@@ -157,6 +181,7 @@ int dispatch(Session& session, const Options& o, std::ostream& out, std::ostream
     if (c == "current") return printCurrent(session, out);
     if (c == "beacons") return printBeacons(session, out);
     if (c == "table") return printTable(session, o.semicolon ? ';' : ',', out);
+    if (c == "explain") return printExplanation(session, o.operands[1], o.operands[2], out, err);
     return writeCsv(session, o, out, err);
 }
 
@@ -179,6 +204,12 @@ std::string usage() {
            "  csv LOG [--semicolon] [--sets adcs2,eps2,eps3]\n"
            "                        write the CSV export files beside LOG\n"
            "  parameters            index, caption, unit, page and packet of every parameter\n"
+           "  limits LOG... [--limits FILE]\n"
+           "                        the excursions beyond the limits as TSV: index, caption,\n"
+           "                        state, from, to, worst, frames; FILE overrides the\n"
+           "                        shipped limits entry by entry\n"
+           "  explain LOG INDEX ROW the bytes and arithmetic behind one value; ROW is the\n"
+           "                        frame's 1-based slot (see frames) or last\n"
            "\n"
            "Options:\n"
            "  --decimal-separator C decimal separator of value texts, . (default) or ,\n"
@@ -186,7 +217,8 @@ std::string usage() {
            "  --version             show the version\n"
            "\n"
            "Exit status: 0 ok, 1 usage error, 2 log not loadable, 3 a scan stopped on an\n"
-           "error, 4 output not writable. Warnings go to standard error.\n";
+           "error, 4 output not writable, 5 limits: some value is out of limits.\n"
+           "Warnings go to standard error.\n";
 }
 
 std::string versionText() {
@@ -205,6 +237,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
         app.parse(reversed);
         parsed.setsGiven = app.get_option("--sets")->count() > 0;
+        parsed.limitsGiven = app.get_option("--limits")->count() > 0;
         if (parsed.version && !help) {
             out << versionText();
             return kOk;
@@ -225,8 +258,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     Options& options = parsed.options;
     options.decimalSeparator = parsed.separator[0];
     if (options.command == "parameters") return printParameters(out);
+    if (options.command == "limits") {
+        options.limitsFile = parsed.limitsFile;
+        return printLimitExcursions(parsed.logs, options, out, err);
+    }
     options.operands = {parsed.log};
     if (!parsed.index.empty()) options.operands.push_back(parsed.index);
+    if (!parsed.row.empty()) options.operands.push_back(parsed.row);
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;

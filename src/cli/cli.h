@@ -14,6 +14,7 @@ inline constexpr int kUsage = 1;
 inline constexpr int kNotLoadable = 2;
 inline constexpr int kScanStopped = 3;
 inline constexpr int kNotWritable = 4;
+inline constexpr int kOutOfLimits = 5;  // limits: some value is out of its limits
 
 // Runs one command line (without the program name); returns the exit status.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

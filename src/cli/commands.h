@@ -16,7 +16,8 @@ struct Options {
     std::vector<std::string> operands;  // LOG first
     char decimalSeparator = '.';
     bool semicolon = false;
-    std::string sets;  // csv: comma-separated export sets
+    std::string sets;        // csv: comma-separated export sets
+    std::string limitsFile;  // limits: the user's limits file, or empty
 };
 
 // The parameter indices as ranges: "33-38, 41-43, ...".
@@ -30,6 +31,14 @@ int printCurrent(const Session& session, std::ostream& out);
 int printBeacons(const Session& session, std::ostream& out);
 int printTable(const Session& session, char separator, std::ostream& out);
 int writeCsv(Session& session, const Options& options, std::ostream& out, std::ostream& err);
+
+// Loads each log in turn and prints its excursions beyond the limits as TSV; kOutOfLimits when
+// there are any.
+int printLimitExcursions(const std::vector<std::string>& logs, const Options& options,
+                         std::ostream& out, std::ostream& err);
+// The frame inspector's text for one parameter in one frame; row is a slot or "last".
+int printExplanation(const Session& session, const std::string& index, const std::string& row,
+                     std::ostream& out, std::ostream& err);
 
 // A CSV cell, enclosed in double quotes when it holds the separator, a quote or a line break.
 std::string csvCell(const std::string& text, char separator);

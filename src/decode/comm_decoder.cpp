@@ -8,18 +8,18 @@ namespace {
 using namespace conversions;
 
 // Readings below 230 convert to dBm; 230 and above are passed through unconverted.
-Value rssiLevel(const Bytes& b) {
-    const int reading = b.raw(13);
-    if (reading < 230) return Value::real((reading - 230) / 1.75);
-    return Value::whole(reading);
-}
+constexpr auto rssiLevel = [](const auto& b) {
+    const auto reading = b.raw(13);
+    if (reading < 230) return real((reading - 230) / 1.75);
+    return whole(reading);
+};
 
 // clang-format off
 constexpr ParameterRow kCommRows[] = {
-    {288, "Telemetry Packet Counter", "", kPageComm, bytes(5, 4), [](const Bytes& b) { return Value::whole(readUInt32LE(b, 5)); }, kCounter},
-    {289, "Telecommand Packet Counter", "", kPageComm, bytes(9, 4), [](const Bytes& b) { return Value::whole(readUInt32LE(b, 9)); }, kCounter},
-    {290, "RSSI Level", "dBm", kPageComm, bytes(13), rssiLevel},
-    {291, "COM Board Temp.", "deg C", kPageComm, bytes(14), [](const Bytes& b) { return Value::whole(b.raw(14) - 64); }},
+    {288, "Telemetry Packet Counter", "", kPageComm, bytes(5, 4), conversion<[](const auto& b) { return whole(readUInt32LE(b, 5)); }>, kCounter},
+    {289, "Telecommand Packet Counter", "", kPageComm, bytes(9, 4), conversion<[](const auto& b) { return whole(readUInt32LE(b, 9)); }>, kCounter},
+    {290, "RSSI Level", "dBm", kPageComm, bytes(13), conversion<rssiLevel>},
+    {291, "COM Board Temp.", "deg C", kPageComm, bytes(14), conversion<[](const auto& b) { return whole(b.raw(14) - 64); }>},
 };
 // clang-format on
 

@@ -62,7 +62,16 @@ constexpr FrameByteSpan lowNibble(int byte) {
     return {byte, 1, 0x0F};
 }
 
+class TracingBytes;
 using Conversion = Value (*)(const FrameBytes& bytes);
+using TracedConversion = Value (*)(const TracingBytes& bytes);
+
+// One conversion in two instantiations: the value, and the value with its arithmetic written out
+// (conversions::conversion<F> makes both from one generic function).
+struct RowConversion {
+    Conversion value = nullptr;
+    TracedConversion traced = nullptr;
+};
 
 // What a row adds beyond its conversion.
 enum RowTraits : unsigned {
@@ -80,9 +89,10 @@ struct ParameterRow {
     std::string_view unit;
     std::string_view page;
     FrameByteSpan reads;
-    Conversion convert;
+    RowConversion conversion;
     unsigned traits = kPlain;
 
+    Value convert(const FrameBytes& bytes) const { return conversion.value(bytes); }
     constexpr bool canStopScan() const { return (traits & kCounter) != 0; }
     // For a counter: true when its conversion would raise, i.e. when the most significant of
     // its little-endian bytes has its top bit set (the value is beyond the signed range).

@@ -23,7 +23,9 @@
 #include "ui/chart_view.h"
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
+#include "ui/frame_inspector.h"
 #include "ui/frame_selector.h"
+#include "ui/limits_panel.h"
 #include "ui/page_layout.h"
 #include "ui/page_tabs.h"
 #include "ui/plots/plot_hooks.h"
@@ -110,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent)
     makeRule(central, "Line2", 792);
     buildStatusRow(central);
     placeTabContents();
+    buildLimits();
 
     // Start-up drawing of the cube; captions and units came from the catalogue with the pages.
     picture1_->drawStartup();
@@ -124,6 +127,8 @@ MainWindow::~MainWindow() {
     delete csvDialog_;
     delete aboutBox_;
     delete plotsWindow_;
+    delete limitsPanel_;
+    delete inspector_;
 }
 
 CsvDialog* MainWindow::csvDialog() const {

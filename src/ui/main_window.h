@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/limits.h"
 #include "session/session.h"
 #include "ui/parameter_page.h"
 
@@ -30,6 +31,9 @@ class CubeView;
 class FrameSelector;
 class PageTabs;
 class PlotsWindow;
+class FrameInspector;
+class LimitMarks;
+class LimitsPanel;
 class StringListModel;
 
 class MainWindow : public QMainWindow {
@@ -58,6 +62,14 @@ class MainWindow : public QMainWindow {
     CsvDialog* csvDialog() const;
     AboutBox* aboutBox() const;
     PlotsWindow* plotsWindow() const;
+    LimitsPanel* limitsPanel() const;
+    FrameInspector* frameInspector() const;
+
+    // Limits: the shipped ones overridden by the user's file (an empty path: none); a file with
+    // problems is reported and left unused.
+    void useLimitsFile(const QString& path);
+    const LimitSet& limits() const { return limits_; }
+    LimitState limitState(ParameterIndex index) const;
 
   public slots:
     void openCommand();
@@ -66,6 +78,9 @@ class MainWindow : public QMainWindow {
     // View → Plots; Ctrl+click or "Add to plot" on a selector adds its parameter there.
     void showPlotsWindow();
     void addToPlot(int index);
+    void showLimitsPanel();
+    // Opens the frame inspector on the frame of the values list's line (0-based).
+    void inspectSeriesLine(int line);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +97,9 @@ class MainWindow : public QMainWindow {
     void pageChanged(int index);
     void updateChartDetails();
     QString seriesTime(int line) const;
+    void buildLimits();
+    void refreshLimits();
+    void followExcursion();
 
     void selectOption(int index);
     void scrollMoved(int position);
@@ -120,6 +138,15 @@ class MainWindow : public QMainWindow {
     QPointer<QMessageBox> loadReport_;
     MessageHook messageHook_;
     FileChooser chooseFile_;
+
+    LimitSet limits_;
+    std::string limitsMessage_;  // problems of the user's limits file
+    std::string panelListed_;    // the log the Limits panel lists, empty when it must list anew
+    LimitMarks* limitMarks_ = nullptr;
+    ParameterIndex seriesIndex_ = 0;  // the parameter the values list shows
+    std::vector<LimitState> seriesStates_;
+    QPointer<LimitsPanel> limitsPanel_;
+    QPointer<FrameInspector> inspector_;
 };
 
 }  // namespace orvex::ui

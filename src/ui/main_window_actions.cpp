@@ -161,6 +161,7 @@ void MainWindow::syncFromModel() {
     chart_->showChart(c.chart);
     updateChartDetails();
     showCube();
+    refreshLimits();
 }
 
 // The time label at the start of series line n ("DD.MM.YYYY hh:mm:ss UTC:   value unit").

@@ -15,7 +15,7 @@ int StringListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant StringListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || lines_ == nullptr || index.row() >= rowCount()) return {};
-    if (role != Qt::DisplayRole) return {};
+    if (role != Qt::DisplayRole) return decoration_ ? decoration_(index.row(), role) : QVariant();
     const std::string& line = (*lines_)[static_cast<std::size_t>(index.row())];
     return QString::fromStdString(displayText(line));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ class StringListModel : public QAbstractListModel {
     // Tells the views that the lines have been replaced.
     void reset();
 
+    // Answers the roles other than the text (colours, icons, tool tips) of a row.
+    using Decoration = std::function<QVariant(int row, int role)>;
+    void setDecoration(Decoration decoration) { decoration_ = std::move(decoration); }
+
   private:
     const std::vector<std::string>* lines_;
+    Decoration decoration_;
 };
 
 }  // namespace orvex::ui

@@ -209,6 +209,10 @@ void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts_data() {
                           << "&Info" << QKeySequence(Qt::Key_F1);
     QTest::newRow("Plots") << "MenuViewPlots"
                            << "&Plots" << QKeySequence(Qt::CTRL | Qt::Key_P);
+    QTest::newRow("Limits Panel") << "MenuLimitsPanel"
+                                  << "Limits &Panel" << QKeySequence(Qt::CTRL | Qt::Key_L);
+    QTest::newRow("Inspect") << "MenuInspectValue"
+                             << "&Inspect Selected Value" << QKeySequence(Qt::CTRL | Qt::Key_B);
 }
 
 void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts() {
@@ -221,7 +225,7 @@ void WindowKeyboardTest::menusHaveMnemonicsAndShortcuts() {
     QCOMPARE(item->shortcut(), shortcut);
     QStringList titles;
     for (const QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-    QCOMPARE(titles, QStringList({"&File", "&TLM File", "&View", "&Info"}));
+    QCOMPARE(titles, QStringList({"&File", "&TLM File", "&View", "&Info", "&Limits"}));
 }
 
 void WindowKeyboardTest::shortcutsOpenAndEscapeCloses() {

@@ -1,0 +1,110 @@
+// Grouping a parameter's out-of-limit values into excursions.
+#include "session/excursions.h"
+
+#include "decode/packet_decoder.h"
+
+namespace orvex {
+namespace {
+
+enum class Side { None, Low, High, Change };
+
+Side sideOf(LimitState s) {
+    if (isLow(s)) return Side::Low;
+    if (isHigh(s)) return Side::High;
+    return s == LimitState::Changed ? Side::Change : Side::None;
+}
+
+// Whether v goes further out than the excursion's worst value so far.
+bool worse(Side side, const Value& v, const Value& worst) {
+    const double a = limitNumber(v).value_or(0);
+    const double b = limitNumber(worst).value_or(0);
+    if (side == Side::Low) return a < b;
+    if (side == Side::High) return a > b;
+    return true;  // a counter's latest value
+}
+
+// Walks the values of one index with their states, in store order.
+template <class Visit>
+void forEachValue(const DecodedTable& table, ParameterIndex index, const ParameterLimits& limits,
+                  Visit visit) {
+    const PacketFamily* family = decoderFor(index);
+    if (family == nullptr) return;
+    Value previous;
+    for (std::size_t row = 1; row <= table.rowCount(); ++row) {
+        if (table.kind(row) != family->kind) continue;
+        const Value v = table.value(row, index);
+        if (v.empty()) continue;
+        visit(row, v, limits.stateOf(v, previous));
+        previous = v;
+    }
+}
+
+}  // namespace
+
+std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTable& table,
+                                      ParameterIndex index, const ParameterLimits& limits,
+                                      std::int64_t maxGapSeconds) {
+    std::vector<Excursion> found;
+    Side open = Side::None;
+    std::int64_t lastSeconds = 0;
+    forEachValue(table, index, limits, [&](std::size_t row, const Value& v, LimitState state) {
+        const Side side = sideOf(state);
+        const std::int64_t seconds = frames.frameTime(row).seconds;
+        const bool gap = seconds - lastSeconds > maxGapSeconds;
+        lastSeconds = seconds;
+        if (side == Side::None) {
+            open = Side::None;
+            return;
+        }
+        if (side != open || gap) {
+            found.push_back({index, state, row, row, 0, v, row});
+            open = side;
+        }
+        Excursion& e = found.back();
+        e.lastRow = row;
+        ++e.frames;
+        if (severity(state) > severity(e.state)) e.state = state;
+        if (worse(side, v, e.worst)) {
+            e.worst = v;
+            e.worstRow = row;
+        }
+    });
+    return found;
+}
+
+std::vector<Excursion> findAllExcursions(const FrameStore& frames, const DecodedTable& table,
+                                         const LimitSet& limits) {
+    std::vector<Excursion> all;
+    for (ParameterIndex i = kFirstIndex; i <= kLastIndex; ++i) {
+        const ParameterLimits* l = limits.find(i);
+        if (l == nullptr) continue;
+        const std::vector<Excursion> some = findExcursions(frames, table, i, *l);
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+LimitState currentLimitState(const DecodedTable& table, ParameterIndex index,
+                             const ParameterLimits& limits) {
+    const PacketFamily* family = decoderFor(index);
+    if (family == nullptr) return LimitState::Normal;
+    Value last;
+    for (std::size_t row = table.rowCount(); row >= 1; --row) {  // the last two values
+        if (table.kind(row) != family->kind) continue;
+        const Value v = table.value(row, index);
+        if (v.empty()) continue;
+        if (!last.empty()) return limits.stateOf(last, v);
+        last = v;
+    }
+    return limits.stateOf(last);
+}
+
+std::vector<LimitState> seriesStates(const DecodedTable& table, ParameterIndex index,
+                                     const ParameterLimits& limits) {
+    std::vector<LimitState> states;
+    forEachValue(table, index, limits,
+                 [&](std::size_t, const Value&, LimitState state) { states.push_back(state); });
+    return states;
+}
+
+}  // namespace orvex

@@ -1,0 +1,101 @@
+// The Limits panel's table of excursions.
+#include "ui/limits_panel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "decode/catalogue.h"
+#include "session/session.h"
+#include "ui/limit_marks.h"
+
+namespace orvex::ui {
+namespace {
+
+QDateTime frameDateTime(const Session& session, std::size_t slot) {
+    return QDateTime::fromSecsSinceEpoch(session.frames.frameTime(slot).seconds, QTimeZone::utc());
+}
+
+QTableWidgetItem* cell(const QString& text, LimitState state = LimitState::Normal) {
+    auto* item = new QTableWidgetItem(text);
+    if (state != LimitState::Normal) {
+        item->setIcon(limitIcon(state));
+        item->setBackground(limitBackground(state));
+        item->setForeground(limitForeground(state));
+    }
+    return item;
+}
+
+}  // namespace
+
+LimitsPanel::LimitsPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("LimitsPanel"));
+    setWindowTitle(QStringLiteral("Limits"));
+    auto* layout = new QVBoxLayout(this);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("LimitsMessage"));
+    message_->setWordWrap(true);
+    message_->hide();
+    layout->addWidget(message_);
+    table_ = new QTableWidget(0, 6, this);
+    table_->setObjectName(QStringLiteral("LimitsTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("State"),
+                                       QStringLiteral("From"), QStringLiteral("To"),
+                                       QStringLiteral("Worst"), QStringLiteral("Frames")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    connect(table_, &QTableWidget::cellActivated, this, [this](int row, int) { activate(row); });
+    layout->addWidget(table_);
+    resize(760, 360);
+}
+
+void LimitsPanel::showExcursions(const Session& session, const LimitSet& limits,
+                                 const std::string& message) {
+    message_->setText(QString::fromStdString(message).trimmed());
+    message_->setVisible(!message.empty());
+    excursions_ = session.frames.empty() ? std::vector<Excursion>{}
+                                         : findAllExcursions(session.frames, session.table, limits);
+    times_.clear();
+    active_ = 0;
+    table_->setRowCount(static_cast<int>(excursions_.size()));
+    for (std::size_t i = 0; i < excursions_.size(); ++i) {
+        const Excursion& e = excursions_[i];
+        const int row = static_cast<int>(i);
+        const ParameterEntry* p = findParameter(e.index);
+        const QString name = QStringLiteral("%1 %2").arg(e.index).arg(
+            QString::fromUtf8(p->caption.data(), qsizetype(p->caption.size())));
+        times_.emplace_back(frameDateTime(session, e.firstRow), frameDateTime(session, e.lastRow));
+        table_->setItem(row, 0, cell(name));
+        auto* state = cell(QString::fromUtf8(limitStateName(e.state).data()), e.state);
+        state->setToolTip(limitDescription(e.state, *limits.find(e.index)));
+        table_->setItem(row, 1, state);
+        table_->setItem(
+            row, 2,
+            cell(QString::fromStdString(frameTimeText(session.frames.frameTime(e.firstRow)))));
+        table_->setItem(
+            row, 3,
+            cell(QString::fromStdString(frameTimeText(session.frames.frameTime(e.lastRow)))));
+        table_->setItem(row, 4,
+                        cell(QString::fromStdString(e.worst.valueText(session.decimalSeparator))));
+        table_->setItem(row, 5, cell(QString::number(e.frames)));
+    }
+    table_->resizeColumnsToContents();
+}
+
+void LimitsPanel::activate(int line) {
+    if (line < 0 || std::size_t(line) >= excursions_.size()) return;
+    active_ = std::size_t(line) + 1;
+    emit excursionActivated(excursions_[std::size_t(line)].index, times_[std::size_t(line)].first,
+                            times_[std::size_t(line)].second);
+}
+
+const Excursion* LimitsPanel::activeExcursion() const {
+    return active_ != 0 && active_ <= excursions_.size() ? &excursions_[active_ - 1] : nullptr;
+}
+
+}  // namespace orvex::ui

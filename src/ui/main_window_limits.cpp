@@ -1,0 +1,151 @@
+// The main window's limits and provenance: the marks on value boxes, tab captions and values
+// list lines, the Limits panel and the frame inspector opened from the values list.
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "decode/limits_file.h"
+#include "decode/packet_decoder.h"
+#include "ui/frame_inspector.h"
+#include "ui/limit_marks.h"
+#include "ui/limits_panel.h"
+#include "ui/main_window.h"
+#include "ui/page_tabs.h"
+#include "ui/string_list_model.h"
+#include "ui/widget_helpers.h"
+
+namespace orvex::ui {
+
+void MainWindow::buildLimits() {
+    limitMarks_ = new LimitMarks(beacon_, pages_, this);
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Limits"));
+    menu->setObjectName(QStringLiteral("MenuLimits"));
+    QAction* panel =
+        menu->addAction(QStringLiteral("Limits &Panel"), QKeySequence(Qt::CTRL | Qt::Key_L), this,
+                        &MainWindow::showLimitsPanel);
+    panel->setObjectName(QStringLiteral("MenuLimitsPanel"));
+    // The frame behind the values list's current line ("bytes").
+    QAction* inspect = menu->addAction(QStringLiteral("&Inspect Selected Value"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                                       [this] { inspectSeriesLine(list1_->currentIndex().row()); });
+    inspect->setObjectName(QStringLiteral("MenuInspectValue"));
+    connect(list1_, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { inspectSeriesLine(index.row()); });
+    list1Model_->setDecoration([this](int row, int role) -> QVariant {
+        if (std::size_t(row) >= seriesStates_.size()) return {};
+        const LimitState state = seriesStates_[std::size_t(row)];
+        if (state == LimitState::Normal) return {};
+        if (role == Qt::BackgroundRole) return limitBackground(state);
+        if (role == Qt::ForegroundRole) return limitForeground(state);
+        // Lines keep their height, so the mark beside the colour is the font: bold, underlined
+        // for red, italic for a change.
+        if (role == Qt::FontRole) return limitFont(list1_->font(), state);
+        if (role == Qt::ToolTipRole) return limitDescription(state, *limits_.find(seriesIndex_));
+        return {};
+    });
+
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString user = QDir(config).filePath(QStringLiteral("limits.toml"));
+    useLimitsFile(QFile::exists(user) ? user : QString());
+}
+
+void MainWindow::useLimitsFile(const QString& path) {
+    LimitsLoad load = loadLimits(QFile::encodeName(path).toStdString());
+    limits_ = std::move(load.limits);
+    limitsMessage_ = std::move(load.message);
+    panelListed_.clear();
+    if (!limitsMessage_.empty()) {
+        // Said once the window is up; not an error that stops anything.
+        QTimer::singleShot(0, this, [this, text = QString::fromStdString(limitsMessage_)] {
+            showMessage(QMessageBox::Warning, text);
+        });
+    }
+    refreshLimits();
+}
+
+LimitsPanel* MainWindow::limitsPanel() const {
+    return limitsPanel_;
+}
+
+FrameInspector* MainWindow::frameInspector() const {
+    return inspector_;
+}
+
+LimitState MainWindow::limitState(ParameterIndex index) const {
+    return limitMarks_->state(index);
+}
+
+void MainWindow::refreshLimits() {
+    if (limitMarks_ == nullptr) return;
+    limitMarks_->refresh(session_, limits_);
+    const int checked = options_->checkedId();
+    seriesIndex_ = parameterRow(checked) != nullptr ? checked : 0;
+    const ParameterLimits* l = seriesIndex_ != 0 ? limits_.find(seriesIndex_) : nullptr;
+    seriesStates_ = l != nullptr && !session_.frames.empty()
+                        ? seriesStates(session_.table, seriesIndex_, *l)
+                        : std::vector<LimitState>{};
+    // The excursions change with the log and the limits only, not with each selection.
+    const std::string listed = session_.logPath + '\n' + std::to_string(session_.frames.count()) +
+                               '\n' + std::to_string(session_.frames.bytes());
+    if (limitsPanel_ != nullptr && listed != panelListed_) {
+        limitsPanel_->showExcursions(session_, limits_, limitsMessage_);
+        panelListed_ = listed;
+    }
+}
+
+void MainWindow::showLimitsPanel() {
+    if (limitsPanel_ == nullptr) {
+        limitsPanel_ = new LimitsPanel;  // a window of its own, like the CSV dialog
+        limitsPanel_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(limitsPanel_, &LimitsPanel::excursionActivated, this, &MainWindow::followExcursion);
+        panelListed_.clear();
+        refreshLimits();
+        centreOnScreen(limitsPanel_);
+    }
+    limitsPanel_->show();
+    limitsPanel_->raise();
+    limitsPanel_->activateWindow();
+}
+
+// Selects the excursion's parameter and shows its first frame in the values list.
+void MainWindow::followExcursion() {
+    const Excursion* active = limitsPanel_ != nullptr ? limitsPanel_->activeExcursion() : nullptr;
+    if (active == nullptr) return;
+    const Excursion excursion = *active;  // selecting may list the panel anew
+    const Excursion* e = &excursion;
+    const ParameterControls& c = parameters_[std::size_t(e->index)];
+    if (c.option != nullptr && options_->checkedId() != e->index) {
+        c.option->setChecked(true);
+        selectOption(e->index);
+    }
+    const std::vector<std::size_t> rows = seriesRows(session_.table, e->index);
+    const auto at = std::lower_bound(rows.begin(), rows.end(), e->firstRow);
+    if (at != rows.end() && *at == e->firstRow) {
+        const QModelIndex line = list1Model_->index(static_cast<int>(at - rows.begin()));
+        list1_->setCurrentIndex(line);
+        list1_->scrollTo(line, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void MainWindow::inspectSeriesLine(int line) {
+    if (seriesIndex_ == 0 || line < 0) return;
+    const std::vector<std::size_t> rows = seriesRows(session_.table, seriesIndex_);
+    if (std::size_t(line) >= rows.size()) return;
+    if (inspector_ == nullptr) {
+        inspector_ = new FrameInspector(session_);
+        inspector_->setAttribute(Qt::WA_DeleteOnClose);
+        centreOnScreen(inspector_);
+    }
+    inspector_->showFrame(seriesIndex_, rows[std::size_t(line)]);
+    inspector_->show();
+    inspector_->raise();
+    inspector_->activateWindow();
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,181 @@
+// The window's limits and provenance: marked value boxes, tab captions and values list lines,
+// the Limits panel and its signal, the frame inspector and its arrow keys, a malformed file.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+#include "test_support.h"
+#include "ui/frame_inspector.h"
+#include "ui/limit_marks.h"
+#include "ui/limits_panel.h"
+#include "ui/main_window.h"
+
+using orvex::LimitState;
+using orvex::ui::MainWindow;
+
+namespace {
+
+const long long kT0 = orvex::test::unixMs(2012, 3, 17, 10, 0, 0);
+
+// Battery voltage 3.8932, 3.1732 (red, below 3.3), 3.3532 (yellow); an OBC status frame with
+// temperatures and voltages inside their limits between.
+std::vector<std::string> lowBatteryLog() {
+    using orvex::test::packetLine;
+    return {orvex::test::referenceLine(kT0, 2012, 3, 17, 10, 0, 0),
+            packetLine(0x02, 0x19, kT0 + 1000, {{11, 220}}),
+            packetLine(0x01, 0x19, kT0 + 2000,
+                       {{9, 0x80}, {20, 76}, {21, 70}, {22, 220}, {23, 220}, {24, 150}, {26, 128}}),
+            packetLine(0x02, 0x19, kT0 + 3000, {{11, 180}}),
+            packetLine(0x02, 0x19, kT0 + 4000, {{11, 190}})};
+}
+
+}  // namespace
+
+class LimitsWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+    void valueBoxesAndTabsShowTheCurrentState();
+    void valuesListLinesAreMarked();
+    void limitsPanelListsAndSignalsExcursions();
+    void inspectorShowsTheFrameAndSteps();
+    void malformedUserFileIsReportedAndShippedLimitsApply();
+
+  private:
+    template <typename T>
+    T* child(const QString& name) const {
+        T* widget = window_->findChild<T*>(name);
+        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
+        return widget;
+    }
+    void select(int index) {
+        child<QRadioButton>(QStringLiteral("Option1_%1").arg(index))->click();
+    }
+
+    std::unique_ptr<orvex::test::TempDir> dir_;
+    std::unique_ptr<MainWindow> window_;
+    QStringList messages_;
+};
+
+void LimitsWindowTest::init() {
+    dir_ = std::make_unique<orvex::test::TempDir>();
+    window_ = std::make_unique<MainWindow>();
+    messages_.clear();
+    window_->setMessageHook([this](QMessageBox::Icon, const QString& text) { messages_ << text; });
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(window_->openLog(QString::fromStdString(dir_->writeLog("low.log", lowBatteryLog()))));
+}
+
+void LimitsWindowTest::cleanup() {
+    window_.reset();
+    dir_.reset();
+}
+
+void LimitsWindowTest::valueBoxesAndTabsShowTheCurrentState() {
+    QCOMPARE(window_->limitState(33), LimitState::YellowLow);  // the last value, 3.3532
+    auto* box = child<QLineEdit>(QStringLiteral("Text1_33"));
+    QCOMPARE(box->text(), QStringLiteral("3.35"));  // the text itself is unchanged
+    QCOMPARE(box->palette().color(QPalette::Base),
+             orvex::ui::limitBackground(LimitState::YellowLow));
+    int visibleMarkers = 0;
+    for (QAction* a : box->actions()) visibleMarkers += a->isVisible() && !a->icon().isNull();
+    QCOMPARE(visibleMarkers, 1);  // a shape, not colour alone
+    QVERIFY(box->toolTip().contains(QStringLiteral("below 3.5")));
+    QCOMPARE(window_->limitState(70), LimitState::Normal);
+
+    auto* tabs = child<QTabWidget>(QStringLiteral("Beacon"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        QCOMPARE(tabs->tabIcon(i).isNull(), tabs->tabText(i) != QStringLiteral("EPS Battery"));
+    }
+    // A looser user file clears the marks.
+    window_->useLimitsFile(
+        QString::fromStdString(dir_->writeFile("loose.toml", "[33]\nred_low = 3.0\n")));
+    QCOMPARE(window_->limitState(33), LimitState::Normal);
+    QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::white));
+    for (int i = 0; i < tabs->count(); ++i) QVERIFY(tabs->tabIcon(i).isNull());
+}
+
+void LimitsWindowTest::valuesListLinesAreMarked() {
+    select(33);
+    QAbstractItemModel* list = child<QListView>(QStringLiteral("List1"))->model();
+    QCOMPARE(list->rowCount(), 3);
+    QVERIFY(!list->index(0, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(list->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
+             orvex::ui::limitBackground(LimitState::RedLow));
+    const QFont red = list->index(1, 0).data(Qt::FontRole).value<QFont>();
+    QVERIFY(red.bold() && red.underline());  // a mark beside the colour
+    QVERIFY(!list->index(0, 0).data(Qt::FontRole).isValid());
+    QCOMPARE(list->index(2, 0).data(Qt::BackgroundRole).value<QColor>(),
+             orvex::ui::limitBackground(LimitState::YellowLow));
+    QCOMPARE(list->index(1, 0).data().toString(),
+             QStringLiteral("17.03.2012 10:00:03 UTC:   3.1732 V"));
+}
+
+void LimitsWindowTest::limitsPanelListsAndSignalsExcursions() {
+    window_->showLimitsPanel();
+    orvex::ui::LimitsPanel* panel = window_->limitsPanel();
+    QVERIFY(panel != nullptr);
+    auto* table = panel->findChild<QTableWidget*>(QStringLiteral("LimitsTable"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("33 Battery Voltage"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("red-low"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("3.1732"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("2"));
+    QSignalSpy spy(panel, &orvex::ui::LimitsPanel::excursionActivated);
+    panel->activate(0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy[0][0].toInt(), 33);
+    QCOMPARE(spy[0][1].toDateTime().toSecsSinceEpoch(), kT0 / 1000 + 3);
+    QCOMPARE(spy[0][2].toDateTime().toSecsSinceEpoch(), kT0 / 1000 + 4);
+    // The main window follows: parameter 33 selected, its first frame current in the list.
+    QVERIFY(child<QRadioButton>(QStringLiteral("Option1_33"))->isChecked());
+    QCOMPARE(child<QListView>(QStringLiteral("List1"))->currentIndex().row(), 1);
+}
+
+void LimitsWindowTest::inspectorShowsTheFrameAndSteps() {
+    select(33);
+    window_->inspectSeriesLine(1);
+    orvex::ui::FrameInspector* inspector = window_->frameInspector();
+    QVERIFY(inspector != nullptr);
+    QCOMPARE(inspector->inspection().slot, std::size_t(4));
+    auto* grid = inspector->findChild<QTableWidget*>(QStringLiteral("InspectorBytes"));
+    QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("[B4]"));  // byte 11
+    QCOMPARE(grid->item(1, 3)->text(), QStringLiteral("00"));
+    auto* details = inspector->findChild<QLabel*>(QStringLiteral("InspectorDetails"));
+    QVERIFY(details->text().contains(QStringLiteral("180 \u00D7 0.018 \u2212 0.0668 = 3.1732")));
+    QTest::keyClick(inspector, Qt::Key_Right);
+    QCOMPARE(inspector->inspection().slot, std::size_t(5));
+    QTest::keyClick(inspector, Qt::Key_Right);  // the last frame of the packet: stays
+    QCOMPARE(inspector->inspection().slot, std::size_t(5));
+    QTest::keyClick(inspector, Qt::Key_Left);
+    QTest::keyClick(inspector, Qt::Key_Left);  // skips the OBC frame in slot 3
+    QCOMPARE(inspector->inspection().slot, std::size_t(2));
+}
+
+void LimitsWindowTest::malformedUserFileIsReportedAndShippedLimitsApply() {
+    const std::string file = dir_->writeFile("bad.toml", "[33]\nred_low = \"low\"\n");
+    window_->useLimitsFile(QString::fromStdString(file));
+    QTRY_COMPARE(messages_.size(), 1);
+    QVERIFY(
+        messages_[0].contains(QString::fromStdString(file + ":2:11: red_low must be a number")));
+    QVERIFY(messages_[0].contains(QStringLiteral("the shipped limits apply")));
+    QCOMPARE(window_->limitState(33), LimitState::YellowLow);
+    window_->showLimitsPanel();
+    auto* message = window_->limitsPanel()->findChild<QLabel*>(QStringLiteral("LimitsMessage"));
+    QVERIFY(message->isVisibleTo(window_->limitsPanel()));
+}
+
+QTEST_MAIN(LimitsWindowTest)
+#include "limits_window_test.moc"

@@ -22,8 +22,8 @@ using fuzz::check;
 // The session a load of a one-line log leaves before its decode-all pass. The path is only a
 // name: nothing is written.
 void storeFrame(Session& session, std::string_view line) {
-    session.frames.append(line, frameTimeText(receiveDate(line)));
-    session.table.reset(1);
+    session.frames.append(line, receiveDate(line));
+    session.table.reset(session.frames);
     session.logPath = "frame.log";
 }
 
@@ -41,7 +41,8 @@ void selectEveryIndex(Session& session) {
 // exactly those values (or nothing for an index whose conversion failed). The bytes come from
 // the stored frame line, so the frame time text after a short line is read as bytes too.
 void convertEveryIndex(const Session& selected, std::string_view line) {
-    const FrameBytes bytes = parseFrameBytes(selected.frames.line(1));
+    const FrameBytes bytes = parseFrameBytes(selected.frames.line(1).view());
+    check(bytes == selected.frames.frameBytes(1), "byte column differs from the stored line");
     for (const PacketFamily* decoder : packetDecoders()) {
         const bool own = hasPacket(line, decoder->packetType, decoder->packetSubtype);
         for (const ParameterRow& row : decoder->rows) {

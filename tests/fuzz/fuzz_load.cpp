@@ -1,22 +1,21 @@
 // Arbitrary bytes as a telemetry log: load them, then select every parameter in turn.
 //
 // Checks: a log loads exactly when it holds a non-empty line with a receive time; the same bytes
-// read from standard input (a pipe) give the same frames as the file; every non-empty line is stored in
-// file order, followed by " #" and a 19-character frame time text; every frame has its table
-// row; a selection either fills one series line per frame of its packet or stops with a scan
+// read from standard input (a pipe) give the same frames as the file; every non-empty line is
+// stored in file order, followed by " #" and a 19-character frame time text; every frame has its
+// table row; a selection either fills one series line per frame of its packet or stops with a scan
 // error that names a stored frame; the decode-all pass of the load leaves the state that
 // selecting every index in turn leaves.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "decode/packet_decoder.h"
-#include "ingest/clock_reference.h"
 #include "fuzz_support.h"
+#include "ingest/clock_reference.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -43,7 +42,7 @@ bool looksLikeFrameTime(std::string_view text) {
 std::size_t framesOfPacket(const Session& session, const PacketFamily& decoder) {
     std::size_t count = 0;
     for (std::size_t i = 1; i <= session.frames.count(); ++i) {
-        if (hasPacket(session.frames.line(i), decoder.packetType, decoder.packetSubtype)) ++count;
+        if (session.frames.hasPacket(i, decoder.packetType, decoder.packetSubtype)) ++count;
     }
     return count;
 }
@@ -61,7 +60,8 @@ void checkStoredFrames(const Session& session, std::string_view log, const LoadR
     check(result.report.frames == n, "reported frame count differs from the store");
     check(session.table.rowCount() == n, "decoded table has not one row per frame");
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::string_view stored = session.frames.line(i);
+        const FrameLineText storedText = session.frames.line(i);
+        const std::string_view stored = storedText.view();
         const std::string_view raw = lines[i - 1];
         check(stored.size() == raw.size() + 2 + 19, "stored frame has the wrong length", stored);
         check(stored.substr(0, raw.size()) == raw, "stored frame does not begin with its line",
@@ -111,7 +111,8 @@ void checkStandardInput(std::string_view log, const Session& fromFile, const Loa
     if (!piped.ok) return;
     check(piped.frames.count() == fromFile.frames.count(), "standard input frame count differs");
     for (std::size_t i = 1; i <= piped.frames.count(); ++i) {
-        check(piped.frames.line(i) == fromFile.frames.line(i), "standard input frame differs");
+        check(piped.frames.line(i).view() == fromFile.frames.line(i).view(),
+              "standard input frame differs");
     }
 }
 
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session selected;
         selected.frames = loaded.frames;
         selected.logPath = loaded.logPath;
-        selected.table.reset(selected.frames.count());
+        selected.table.reset(selected.frames);
         for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
             select(selected, index);
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/limits.h"
+#include "session/excursions.h"
 #include "session/session.h"
 #include "ui/parameter_page.h"
 
@@ -81,6 +82,8 @@ class MainWindow : public QMainWindow {
     void showLimitsPanel();
     // Opens the frame inspector on the frame of the values list's line (0-based).
     void inspectSeriesLine(int line);
+    // The plot workspace, when open, moved to an excursion of the Limits panel.
+    void showExcursionInPlots(const Excursion& excursion);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,8 @@
 #include "ui/limits_panel.h"
 #include "ui/main_window.h"
 #include "ui/page_tabs.h"
+#include "ui/plots/plot_canvas.h"
+#include "ui/plots/plots_window.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -66,6 +68,7 @@ void MainWindow::useLimitsFile(const QString& path) {
             showMessage(QMessageBox::Warning, text);
         });
     }
+    if (plotsWindow_ != nullptr) plotsWindow_->canvas()->setLimits(&limits_);
     refreshLimits();
 }
 
@@ -131,6 +134,22 @@ void MainWindow::followExcursion() {
         list1_->setCurrentIndex(line);
         list1_->scrollTo(line, QAbstractItemView::PositionAtTop);
     }
+    if (plotsWindow_ != nullptr) showExcursionInPlots(*e);
+}
+
+// An open plot workspace goes to the excursion: its parameter plotted (added when it is not),
+// the time axis on its frames with some room either side.
+void MainWindow::showExcursionInPlots(const Excursion& e) {
+    PlotCanvas* canvas = plotsWindow_->canvas();
+    bool plotted = false;
+    for (const PlotPanelLayout& panel : canvas->layout().panels) {
+        for (const PlotTrace& t : panel.traces) plotted = plotted || t.index == e.index;
+    }
+    if (!plotted) plotsWindow_->addParameter(e.index);
+    const auto from = static_cast<double>(session_.frames.frameTime(e.firstRow).seconds);
+    const auto to = static_cast<double>(session_.frames.frameTime(e.lastRow).seconds);
+    const double room = std::max(60.0, (to - from) * 0.1);
+    canvas->setTimeRange({from - room, to + room});
 }
 
 void MainWindow::inspectSeriesLine(int line) {

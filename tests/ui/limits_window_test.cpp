@@ -17,6 +17,8 @@
 #include "ui/limit_marks.h"
 #include "ui/limits_panel.h"
 #include "ui/main_window.h"
+#include "ui/plots/plot_canvas.h"
+#include "ui/plots/plots_window.h"
 
 using orvex::LimitState;
 using orvex::ui::MainWindow;
@@ -50,6 +52,7 @@ class LimitsWindowTest : public QObject {
     void valuesListLinesAreMarked();
     void limitsPanelListsAndSignalsExcursions();
     void inspectorShowsTheFrameAndSteps();
+    void excursionMovesThePlotWorkspaceWhichDrawsTheBounds();
     void malformedUserFileIsReportedAndShippedLimitsApply();
 
   private:
@@ -142,6 +145,29 @@ void LimitsWindowTest::limitsPanelListsAndSignalsExcursions() {
     // The main window follows: parameter 33 selected, its first frame current in the list.
     QVERIFY(child<QRadioButton>(QStringLiteral("Option1_33"))->isChecked());
     QCOMPARE(child<QListView>(QStringLiteral("List1"))->currentIndex().row(), 1);
+}
+
+void LimitsWindowTest::excursionMovesThePlotWorkspaceWhichDrawsTheBounds() {
+    window_->showPlotsWindow();
+    orvex::ui::PlotCanvas* canvas = window_->plotsWindow()->canvas();
+    QVERIFY(canvas->layout().panels.empty());
+    window_->showLimitsPanel();
+    window_->limitsPanel()->activate(0);  // battery voltage, frames 2 and 3
+    QCOMPARE(canvas->layout().panels.size(), std::size_t(1));
+    QCOMPARE(canvas->layout().panels[0].traces.front().index, 33);
+    const orvex::TimeRange range = canvas->timeRange();
+    QCOMPARE(range.from, static_cast<double>(kT0 / 1000 + 3 - 60));
+    QCOMPARE(range.to, static_cast<double>(kT0 / 1000 + 4 + 60));
+    // The shipped bounds of 33 drawn as lines, and a user file's bounds once it is read.
+    QCOMPARE(canvas->limitLines(0, 33), (std::vector<double>{3.3, 3.5, 4.2, 4.25}));
+    window_->useLimitsFile(
+        QString::fromStdString(dir_->writeFile("loose.toml", "[33]\nred_low = 3.0\n")));
+    QCOMPARE(canvas->limitLines(0, 33), (std::vector<double>{3.0}));
+    // A second activation with the parameter already plotted adds no panel.
+    window_->useLimitsFile(QString());
+    window_->showLimitsPanel();
+    window_->limitsPanel()->activate(0);
+    QCOMPARE(canvas->layout().panels.size(), std::size_t(1));
 }
 
 void LimitsWindowTest::inspectorShowsTheFrameAndSteps() {

@@ -1,5 +1,6 @@
 // The main window's way into the plot workspace: View → Plots and adding a parameter to it.
 #include "ui/main_window.h"
+#include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
 
 namespace orvex::ui {
@@ -13,6 +14,7 @@ void MainWindow::showPlotsWindow() {
         // A window of its own like the CSV dialog; the main window deletes it with the session.
         plotsWindow_ = new PlotsWindow(session_);
         plotsWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        plotsWindow_->canvas()->setLimits(&limits_);
     }
     plotsWindow_->show();
     plotsWindow_->raise();

@@ -188,6 +188,46 @@ QCPAxisRect* PlotCanvas::panelRect(int panel) const {
     return views_[std::size_t(panel)].rect;
 }
 
+void PlotCanvas::setLimits(const LimitSet* limits) {
+    limits_ = limits;
+    rebuild();
+}
+
+std::vector<double> PlotCanvas::limitLines(int panel, ParameterIndex index) const {
+    std::vector<double> values;
+    if (panel < 0 || std::size_t(panel) >= limitLines_.size()) return values;
+    for (const auto& [i, value] : limitLines_[std::size_t(panel)])
+        if (i == index) values.push_back(value);
+    return values;
+}
+
+// Dashed lines at the parameter's bounds on its value axis: red for red bounds, amber for
+// yellow ones, drawn below the traces so that the data stays on top.
+void PlotCanvas::addLimitBands(PanelView& v, ParameterIndex index, QCPAxis* bottom, QCPAxis* axis) {
+    const ParameterLimits* l = limits_ != nullptr ? limits_->find(index) : nullptr;
+    if (l == nullptr) return;
+    const std::pair<std::optional<double>, QColor> bounds[] = {
+        {l->redLow, QColor(200, 30, 30)},
+        {l->yellowLow, QColor(220, 150, 0)},
+        {l->yellowHigh, QColor(220, 150, 0)},
+        {l->redHigh, QColor(200, 30, 30)},
+    };
+    for (const auto& [bound, colour] : bounds) {
+        if (!bound) continue;
+        auto* line = new QCPItemStraightLine(plot_);
+        line->setLayer(QStringLiteral("background"));
+        line->setClipAxisRect(v.rect);
+        for (QCPItemPosition* end : {line->point1, line->point2}) {
+            end->setAxisRect(v.rect);
+            end->setAxes(bottom, axis);
+        }
+        line->point1->setCoords(0, *bound);
+        line->point2->setCoords(1, *bound);
+        line->setPen(QPen(colour, 1, Qt::DashLine));
+        limitLines_.back().emplace_back(index, *bound);
+    }
+}
+
 int PlotCanvas::panelAt(const QPoint& pos) const {
     for (std::size_t i = 0; i < views_.size(); ++i)
         if (views_[i].rect->outerRect().contains(pos)) return static_cast<int>(i);
@@ -199,6 +239,7 @@ void PlotCanvas::rebuild() {
     plot_->clearPlottables();
     plot_->plotLayout()->clear();
     views_.clear();
+    limitLines_.clear();
     auto* title = new QCPTextElement(plot_, title_.isEmpty() ? tr("Plots") : title_,
                                      QFont(font().family(), 11, QFont::Bold));
     plot_->plotLayout()->addElement(0, 0, title);
@@ -303,8 +344,11 @@ void PlotCanvas::buildPanel(int panel, int row) {
     v.legend->setLayer(QStringLiteral("legend"));
     v.legend->setFont(QFont(font().family(), 8));
     v.legend->setBrush(QColor(255, 255, 255, 210));
-    for (const PlotTrace& t : p.traces)
+    limitLines_.emplace_back();
+    for (const PlotTrace& t : p.traces) {
         v.plottables.push_back(xy && t.index == p.xIndex ? nullptr : addTrace(v, t, bottom, xy));
+        if (!xy) addLimitBands(v, t.index, bottom, unitAxis(v, unitOf(t.index)));
+    }
     if (v.unitAxes.empty()) unitAxis(v, QString());
     setUpValueAxes(v, panel, bottom);
     if (!xy) {

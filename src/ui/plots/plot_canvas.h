@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "decode/limits.h"
 #include "session/plot_data.h"
 #include "session/plot_workspace.h"
 
@@ -43,6 +44,11 @@ class PlotCanvas : public QWidget {
 
     // The session whose log is plotted; nullptr or a newly loaded log drops the cached samples.
     void setSession(const Session* session);
+    // Limits drawn as bands (dashed lines at each bound) behind the traces of time panels; the
+    // set must outlive the canvas, or be replaced. nullptr: none.
+    void setLimits(const LimitSet* limits);
+    // The bound lines drawn for a parameter in a panel (for tests and the legend's tool tips).
+    std::vector<double> limitLines(int panel, ParameterIndex index) const;
     const WorkspaceLayout& layout() const { return layout_; }
     // Takes the layout (a workspace file's, say); its range, when set, becomes the view.
     void applyLayout(const WorkspaceLayout& layout);
@@ -116,6 +122,7 @@ class PlotCanvas : public QWidget {
     void rebuild();
     void buildPanel(int panel, int row);
     QCPAxis* unitAxis(PanelView& view, const QString& unit);
+    void addLimitBands(PanelView& view, ParameterIndex index, QCPAxis* bottom, QCPAxis* axis);
     QCPAbstractPlottable* addTrace(PanelView& view, const PlotTrace& trace, QCPAxis* bottom,
                                    bool xy);
     void setUpValueAxes(PanelView& view, int panel, QCPAxis* bottom);
@@ -134,6 +141,9 @@ class PlotCanvas : public QWidget {
 
     QCustomPlot* plot_ = nullptr;
     const Session* session_ = nullptr;
+    const LimitSet* limits_ = nullptr;
+    // Per panel: parameter index and the value of each bound line drawn for it.
+    std::vector<std::vector<std::pair<ParameterIndex, double>>> limitLines_;
     std::map<ParameterIndex, std::unique_ptr<Series>> cache_;
     WorkspaceLayout layout_;
     std::vector<PanelView> views_;

@@ -85,7 +85,7 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
     }
     const toml::table* table = node.as_table();
     if (table == nullptr) {
-        problem(node.source(), "[" + std::string(name) + "] must be a table of limits");
+        problem(node.source(), std::string("[").append(name).append("] must be a table of limits"));
         return;
     }
     const Value::Type type = valueTypeOf(*row);

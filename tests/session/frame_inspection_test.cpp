@@ -63,7 +63,9 @@ TEST_F(FrameInspectionTest, MarksTheBytesEachFamilysParameterReads) {
         EXPECT_EQ(in.readBits, expected) << "index " << c.index;
         const std::string text = inspectionText(in);
         for (const auto& [byte, bits] : c.bits) {
-            EXPECT_NE(text.find("[" + hexByteText(in.bytes.raw(byte)) + "]"), std::string::npos)
+            EXPECT_NE(
+                text.find(std::string("[").append(hexByteText(in.bytes.raw(byte))).append("]")),
+                std::string::npos)
                 << text;
         }
         EXPECT_EQ(in.rawLine.size(), 157u);

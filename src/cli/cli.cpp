@@ -268,20 +268,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
-    LoadResult result;
-    try {  // the loader reports memory it runs out of; this catches what is left over
-        result = openLog(session, options.operands[0]);
-    } catch (const std::bad_alloc&) {
-        err << "orvex-decode: Not enough memory to load " << options.operands[0] << '\n';
-        return kNotLoadable;
-    }
-    if (!result.ok) {
-        err << "orvex-decode: " << result.error << '\n';
-        return kNotLoadable;
-    }
-    for (const std::string& line : describeWarnings(result.report)) {
-        err << "warning: " << line << '\n';
-    }
+    if (!loadForCommand(session, options.operands[0], err)) return kNotLoadable;
     try {
         return dispatch(session, options, out, err);
     } catch (const std::bad_alloc&) {  // the log stays loaded; only this output is lost

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -10,6 +11,7 @@
 #include "export/csv_export.h"
 #include "ingest/display_text.h"
 #include "session/csv_dialog_model.h"
+#include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
 
@@ -43,6 +45,24 @@ int printParameters(std::ostream& out) {
             << e.packetType << '/' << e.packetSubtype << '\n';
     }
     return kOk;
+}
+
+bool loadForCommand(Session& session, const std::string& log, std::ostream& err) {
+    LoadResult result;
+    try {  // the loader reports memory it runs out of; this catches what is left over
+        result = openLog(session, log);
+    } catch (const std::bad_alloc&) {
+        err << "orvex-decode: Not enough memory to load " << log << '\n';
+        return false;
+    }
+    if (!result.ok) {
+        err << "orvex-decode: " << result.error << '\n';
+        return false;
+    }
+    for (const std::string& line : describeWarnings(result.report)) {
+        err << "warning: " << line << '\n';
+    }
+    return true;
 }
 
 int printFrames(const Session& session, std::ostream& out) {

@@ -24,6 +24,10 @@ struct Options {
 std::string parameterIndexRanges();
 // index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated.
 int printParameters(std::ostream& out);
+// Loads a log into the session as the window's Open does and reports on err: the reason when it
+// cannot be loaded (false), otherwise its warnings (true).
+bool loadForCommand(Session& session, const std::string& log, std::ostream& err);
+
 int printFrames(const Session& session, std::ostream& out);
 int printTimeFrames(const Session& session, std::ostream& out);
 int printSeries(Session& session, const std::string& index, std::ostream& out, std::ostream& err);

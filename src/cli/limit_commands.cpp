@@ -50,20 +50,7 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
-        LoadResult result;
-        try {  // as for the other commands: memory the loader did not account for
-            result = openLog(session, log);
-        } catch (const std::bad_alloc&) {
-            err << "orvex-decode: Not enough memory to load " << log << '\n';
-            return kNotLoadable;
-        }
-        if (!result.ok) {
-            err << "orvex-decode: " << result.error << '\n';
-            return kNotLoadable;
-        }
-        for (const std::string& line : describeWarnings(result.report)) {
-            err << "warning: " << line << '\n';
-        }
+        if (!loadForCommand(session, log, err)) return kNotLoadable;
         printExcursions(session, limits.limits, out, any);
     }
     return any ? kOutOfLimits : kOk;

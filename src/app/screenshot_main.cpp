@@ -35,7 +35,7 @@ int brightestSolarFrame(const orvex::Session& session) {
     int best = 1;
     double bestValue = -1e9;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const double v = std::atof(values[i].c_str());
+        const double v = std::atof(orvex::lineText(session, values, i).c_str());
         if (v > bestValue) {
             bestValue = v;
             best = static_cast<int>(i) + 1;

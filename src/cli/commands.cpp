@@ -11,6 +11,7 @@
 #include "export/csv_export.h"
 #include "ingest/display_text.h"
 #include "session/csv_dialog_model.h"
+#include "session/line_list.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -18,8 +19,10 @@
 namespace orvex::cli {
 namespace {
 
-void printLines(const std::vector<std::string>& lines, std::ostream& out) {
-    for (const std::string& line : lines) out << displayText(line) << '\n';
+void printLines(const Session& session, const LineList& lines, std::ostream& out) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out << displayText(lineText(session, lines, i)) << '\n';
+    }
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ int printFrames(const Session& session, std::ostream& out) {
 }
 
 int printTimeFrames(const Session& session, std::ostream& out) {
-    printLines(session.model.timeFrameLines, out);
+    printLines(session, session.model.timeFrameLines, out);
     return kOk;
 }
 
@@ -94,12 +97,12 @@ int printSeries(Session& session, const std::string& index, std::ostream& out, s
     try {
         selectParameter(session, value);
     } catch (const ScanError& e) {
-        printLines(session.model.seriesLines, out);
+        printLines(session, session.model.seriesLines, out);
         err << "orvex-decode: the scan of parameter " << value << " stopped at frame " << e.frame()
             << ": " << displayText(e.what()) << '\n';
         return kScanStopped;
     }
-    printLines(session.model.seriesLines, out);
+    printLines(session, session.model.seriesLines, out);
     return kOk;
 }
 
@@ -113,7 +116,7 @@ int printCurrent(const Session& session, std::ostream& out) {
 }
 
 int printBeacons(const Session& session, std::ostream& out) {
-    printLines(session.model.beaconLines, out);
+    printLines(session, session.model.beaconLines, out);
     return kOk;
 }
 

@@ -112,10 +112,11 @@ void readClockReferences(const FrameStore& frames, const std::vector<std::size_t
     for (const std::size_t i : rows) {
         const FrameLineText line = frames.line(i);
         try {
-            readClockReference(line, log.clockOffset, log.timeFrameLines);
+            readClockReference(line, log.clockOffset);
         } catch (const ScanError&) {
             return;
         }
+        log.timeFrameRows.push_back(i);
     }
 }
 

@@ -26,8 +26,8 @@ struct DecodedLog {
     DecodedTable table;
     std::array<ScanOutcome, kIndexSlots> outcomes{};  // by parameter index
     std::vector<std::size_t> beaconRows;              // slots of the beacon frames
-    // Lines of the clock-reference frames up to the first unusable one, where that scan stops.
-    std::vector<std::string> timeFrameLines;
+    // Slots of the clock-reference frames up to the first unusable one, where that scan stops.
+    std::vector<std::size_t> timeFrameRows;
     std::int32_t clockOffset = 0;  // as the clock-reference frames left it
 };
 

@@ -124,11 +124,11 @@ ReferenceCheck checkReferenceFrame(std::string_view line) {
     }
 }
 
-void readClockReference(std::string_view line, std::int32_t& offset,
-                        std::vector<std::string>& timeFrameLines) {
+void readClockReference(std::string_view line, std::int32_t& offset) {
     const FrameBytes bytes = parseFrameBytes(line);
     offset = clockOffsetOf(line, bytes);
-    timeFrameLines.push_back(timeFrameLine(line, bytes));
+    // The only part of the time-frame line that can fail; the line is made when it is shown.
+    static_cast<void>(readUInt32LE(bytes, kTimerCounter));
 }
 
 }  // namespace orvex

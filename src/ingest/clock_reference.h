@@ -44,10 +44,9 @@ struct ReferenceCheck {
 };
 ReferenceCheck checkReferenceFrame(std::string_view line);
 
-// One clock-reference frame read in order: sets offset from it, then appends its time-frame
-// line. Throws ScanError at the first check that fails; when only the time-frame line fails
-// (timer counter overflow) the offset has already been set.
-void readClockReference(std::string_view line, std::int32_t& offset,
-                        std::vector<std::string>& timeFrameLines);
+// One clock-reference frame read in order: sets offset from it and checks that its time-frame
+// line can be made (the caller lists the frame). Throws ScanError at the first check that fails;
+// when only the time-frame line fails (timer counter overflow) the offset has already been set.
+void readClockReference(std::string_view line, std::int32_t& offset);
 
 }  // namespace orvex

@@ -23,21 +23,56 @@ int categoriesPerLabel(std::size_t rows) {
     return static_cast<int>(std::nearbyint(static_cast<double>(rows) / 20.0));
 }
 
-ChartModel buildChart(const std::vector<std::string>& seriesLines,
-                      const std::vector<std::string>& valueTexts, char decimalSeparator) {
+namespace {
+
+ChartModel emptyChart(std::size_t rows) {
     ChartModel chart;
-    const std::size_t rows = valueTexts.size();
     chart.automaticAxis = rows <= kAutomaticAxisLimit;
     chart.categoriesPerLabel = chart.automaticAxis ? 1 : categoriesPerLabel(rows);
     chart.values.reserve(rows);
     chart.labels.reserve(rows);
+    return chart;
+}
+
+// hh:mm of a series line that starts with a full time label.
+std::string hourMinute(std::string_view line) {
+    if (line.size() < kHourMinuteColumn) return {};
+    return std::string(line.substr(kHourMinuteColumn - 1, kHourMinuteWidth));
+}
+
+// The chart label of series line r, read from its frame's time label where that is complete
+// (no line is made then).
+std::string seriesLineLabel(const Session& session, std::size_t r) {
+    const LineList& lines = session.model.seriesLines;
+    if (r >= lines.size()) return {};
+    const TimeLabelText label = session.frames.timeLabel(lines.slot(r));
+    if (label.view().size() >= kHourMinuteColumn + kHourMinuteWidth - 1) {
+        return hourMinute(label.view());
+    }
+    return hourMinute(lineText(session, lines, r));
+}
+
+}  // namespace
+
+ChartModel buildChart(const std::vector<std::string>& seriesLines,
+                      const std::vector<std::string>& valueTexts, char decimalSeparator) {
+    const std::size_t rows = valueTexts.size();
+    ChartModel chart = emptyChart(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         chart.values.push_back(readValueNumber(valueTexts[r], decimalSeparator));
-        std::string label;
-        if (r < seriesLines.size() && seriesLines[r].size() >= kHourMinuteColumn) {
-            label = seriesLines[r].substr(kHourMinuteColumn - 1, kHourMinuteWidth);
-        }
-        chart.labels.push_back(std::move(label));
+        chart.labels.push_back(r < seriesLines.size() ? hourMinute(seriesLines[r]) : std::string());
+    }
+    return chart;
+}
+
+ChartModel buildChart(const Session& session) {
+    const LineList& values = session.model.seriesValues;
+    const std::size_t rows = values.size();
+    ChartModel chart = emptyChart(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        chart.values.push_back(
+            readValueNumber(lineText(session, values, r), session.decimalSeparator));
+        chart.labels.push_back(seriesLineLabel(session, r));
     }
     return chart;
 }
@@ -47,7 +82,7 @@ void refreshChart(Session& session, ParameterIndex index) {
     if (entry == nullptr) return;
     WindowModel& m = session.model;
     m.chartTitle = chartTitle(*entry);
-    m.chart = buildChart(m.seriesLines, m.seriesValues, session.decimalSeparator);
+    m.chart = buildChart(session);
 }
 
 }  // namespace orvex

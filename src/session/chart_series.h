@@ -18,6 +18,8 @@ std::string chartTitle(const ParameterEntry& entry);
 // separator).
 ChartModel buildChart(const std::vector<std::string>& seriesLines,
                       const std::vector<std::string>& valueTexts, char decimalSeparator);
+// The same from the session's series lists.
+ChartModel buildChart(const Session& session);
 
 // Categories per label and tick for N rows above 100: N / 20 rounded half to even.
 int categoriesPerLabel(std::size_t rows);

@@ -35,7 +35,7 @@ void redrawCube(Session& session) {
     const int p = m.cubeFrameSelector.position;
     std::string line;
     if (p >= 1 && static_cast<std::size_t>(p) <= m.seriesLines.size()) {
-        line = m.seriesLines[static_cast<std::size_t>(p - 1)];
+        line = lineText(session, m.seriesLines, static_cast<std::size_t>(p - 1));
     }
     redrawCubeForLine(session, line);
 }

@@ -92,12 +92,9 @@ void applyDecodedLog(Session& session, DecodedLog log) {
     m.cubeFramePositionVisible = false;
     session.table = std::move(log.table);
     session.clockOffset = log.clockOffset;
-    m.timeFrameLines = std::move(log.timeFrameLines);
-    m.timeFrameLines.shrink_to_fit();
+    m.timeFrameLines.assign(log.timeFrameRows);
     m.beaconLines.reserve(m.beaconLines.size() + log.beaconRows.size());
-    for (const std::size_t row : log.beaconRows) {
-        m.beaconLines.push_back(beaconLine(session.frames, row));
-    }
+    for (const std::size_t row : log.beaconRows) m.beaconLines.push_back(row);
     setCurrentValues(session, log.outcomes);
     finishFrameSelector(session, log.outcomes);
     finishLastSelections(session, log.outcomes);

@@ -57,8 +57,8 @@ void commit(Session& session, LoadResult& result, const std::string& path, Decod
     session.logPath = path;
     WindowModel& m = session.model;
     m.frameCount = session.frames.count();
-    m.beaconLines.clear();  // a new log starts its beacon list afresh
-    m.timeFrameLines.clear();
+    m.beaconLines.release();  // a new log starts its beacon list afresh
+    m.timeFrameLines.release();
     applyDecodedLog(session, std::move(decoded));
 }
 

@@ -12,9 +12,9 @@
 namespace orvex {
 namespace {
 
-void startScan(WindowModel& m) {
-    m.seriesLines = {};  // memory too: the next list may be far shorter
-    m.seriesValues = {};
+void startScan(WindowModel& m, ParameterIndex index = 0) {
+    m.seriesLines.release(index);
+    m.seriesValues.release(index);
     m.seriesCount.reset();
 }
 
@@ -28,10 +28,8 @@ void setCurrentValue(Session& session, ParameterIndex index, const Value& last) 
 
 void parameterScan(Session& session, ParameterIndex index, const PacketFamily& family) {
     WindowModel& m = session.model;
-    startScan(m);
+    startScan(m, index);
     const ParameterRow* row = family.find(index);
-    const std::string_view unit = row != nullptr ? row->unit : std::string_view{};
-    const char separator = session.decimalSeparator;
     const std::size_t n = session.frames.count();
     Value last;
     try {
@@ -46,10 +44,9 @@ void parameterScan(Session& session, ParameterIndex index, const PacketFamily& f
                 session.table.stopIndex(index, i);
                 throw;
             }
-            std::string text = v.valueText(separator);
-            m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i).view(), text, unit));
-            m.seriesValues.push_back(std::move(text));
             session.table.setFrame(i, family);
+            m.seriesLines.push_back(i);
+            m.seriesValues.push_back(i);
             last = v;
         }
     } catch (...) {
@@ -67,7 +64,7 @@ void decodeBeaconText(Session& session) {
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
         if (session.frames.hasPacketType(i, kBeaconType)) {
-            m.beaconLines.push_back(beaconLine(session.frames, i));
+            m.beaconLines.push_back(i);
         }
     }
 }
@@ -75,37 +72,35 @@ void decodeBeaconText(Session& session) {
 void clockReferenceScan(Session& session) {
     WindowModel& m = session.model;
     startScan(m);
-    m.timeFrameLines.clear();
+    m.timeFrameLines.release();
     const std::size_t n = session.frames.count();
     for (std::size_t i = 1; i <= n; ++i) {
         if (!session.frames.hasPacketType(i, kClockReferenceType)) continue;
         const FrameLineText line = session.frames.line(i);
         try {
-            readClockReference(line, session.clockOffset, m.timeFrameLines);
+            readClockReference(line, session.clockOffset);
         } catch (ScanError& e) {
             e.setFrame(i);
             throw;
         }
+        m.timeFrameLines.push_back(i);
     }
 }
 
 void seriesFromTable(Session& session, ParameterIndex index) {
     WindowModel& m = session.model;
-    startScan(m);
-    const std::string_view unit = findParameter(index)->unit;
+    startScan(m, index);
     const PacketKind kind = decoderFor(index)->kind;
-    std::size_t rows = 0;  // reserved exactly: a million lines of slack would be tens of MB
+    std::size_t rows = 0;  // reserved exactly: no slack on a list of millions
     for (std::size_t i = 1; i <= session.table.rowCount(); ++i)
         rows += session.table.kind(i) == kind;
     m.seriesLines.reserve(rows);
     m.seriesValues.reserve(rows);
     for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
         if (session.table.kind(i) != kind) continue;
-        const Value v = session.table.value(i, index);
-        if (v.empty()) continue;
-        std::string text = v.valueText(session.decimalSeparator);
-        m.seriesLines.push_back(seriesLine(session.frames.timeLabel(i).view(), text, unit));
-        m.seriesValues.push_back(std::move(text));
+        if (session.table.value(i, index).empty()) continue;
+        m.seriesLines.push_back(i);
+        m.seriesValues.push_back(i);
     }
 }
 

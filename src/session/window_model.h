@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/parameter_row.h"
+#include "session/line_list.h"
 
 namespace orvex {
 
@@ -71,10 +72,10 @@ std::string framePositionText(const FramePosition& p);
 //   HScroll1 → cubeFrameSelector   ProgressBar1 → progress   Frame1 → chartTitle
 //   MSChart1 → chart           Picture1 → cubePicture
 struct WindowModel {
-    std::vector<std::string> seriesLines;   // series lines of the last scan
-    std::vector<std::string> seriesValues;  // value texts of the last scan
-    std::vector<std::string> beaconLines;
-    std::vector<std::string> timeFrameLines;
+    LineList seriesLines{ListedText::SeriesLine};    // series lines of the last scan
+    LineList seriesValues{ListedText::SeriesValue};  // value texts of the last scan
+    LineList beaconLines{ListedText::BeaconLine};
+    LineList timeFrameLines{ListedText::TimeFrameLine};
     std::array<std::string, kIndexSlots> currentValues;  // current-value text per index
     std::optional<std::size_t> frameCount;               // frames of the loaded log
     std::optional<std::size_t> seriesCount;              // series lines; none while a scan runs

@@ -179,7 +179,7 @@ void MainWindow::buildTabs(QWidget* central) {
     options_->setExclusive(true);
     connect(options_, &QButtonGroup::idClicked, this, &MainWindow::selectOption);
 
-    list4Model_ = new StringListModel(&session_.model.beaconLines, this);
+    list4Model_ = new StringListModel(&session_, &session_.model.beaconLines, this);
     for (std::string_view caption : kTabCaptions) {
         auto* page = new ParameterPage(caption, options_);
         beacon_->addTab(page, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
@@ -230,8 +230,8 @@ void MainWindow::buildListsAndCounters(QWidget* central) {
     setTextColour(text4_, QPalette::Text, kGrey);
     label1_ = makeLabel(central, "Label1", QRect(728, 632, 89, 17), {}, true);
 
-    list1Model_ = new StringListModel(&session_.model.seriesLines, this);
-    list5Model_ = new StringListModel(&session_.model.timeFrameLines, this);
+    list1Model_ = new StringListModel(&session_, &session_.model.seriesLines, this);
+    list5Model_ = new StringListModel(&session_, &session_.model.timeFrameLines, this);
     list1_ = makeList(central, "List1", QRect(8, 656, 393, 109), fixedFont(9), list1Model_);
     list5_ = makeList(central, "List5", QRect(408, 656, 409, 109), fixedFont(9), list5Model_);
 

@@ -166,9 +166,9 @@ void MainWindow::syncFromModel() {
 
 // The time label at the start of series line n ("DD.MM.YYYY hh:mm:ss UTC:   value unit").
 QString MainWindow::seriesTime(int line) const {
-    const std::vector<std::string>& lines = session_.model.seriesLines;
+    const LineList& lines = session_.model.seriesLines;
     if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) return {};
-    const std::string& text = lines[static_cast<std::size_t>(line)];
+    const std::string text = lineText(session_, lines, static_cast<std::size_t>(line));
     const std::size_t end = text.find(" UTC:");
     return shown(text.substr(0, end == std::string::npos ? text.size() : end));
 }

@@ -5,8 +5,8 @@
 
 namespace orvex::ui {
 
-StringListModel::StringListModel(const std::vector<std::string>* lines, QObject* parent)
-    : QAbstractListModel(parent), lines_(lines) {}
+StringListModel::StringListModel(const Session* session, const LineList* lines, QObject* parent)
+    : QAbstractListModel(parent), session_(session), lines_(lines) {}
 
 int StringListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || lines_ == nullptr) return 0;
@@ -16,7 +16,7 @@ int StringListModel::rowCount(const QModelIndex& parent) const {
 QVariant StringListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || lines_ == nullptr || index.row() >= rowCount()) return {};
     if (role != Qt::DisplayRole) return decoration_ ? decoration_(index.row(), role) : QVariant();
-    const std::string& line = (*lines_)[static_cast<std::size_t>(index.row())];
+    const std::string line = lineText(*session_, *lines_, static_cast<std::size_t>(index.row()));
     return QString::fromStdString(displayText(line));
 }
 

@@ -1,5 +1,5 @@
 // A read-only list model over one of the controls' model's line lists. The view asks only for
-// the rows it paints, so lists of a hundred thousand lines stay instant.
+// the rows it paints, and only those lines are made, so lists of millions of lines stay instant.
 #pragma once
 
 #include <QAbstractListModel>
@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "session/line_list.h"
+
 namespace orvex::ui {
 
 class StringListModel : public QAbstractListModel {
     Q_OBJECT
 
   public:
-    explicit StringListModel(const std::vector<std::string>* lines, QObject* parent = nullptr);
+    // The session outlives the model (both belong to the main window).
+    StringListModel(const Session* session, const LineList* lines, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -26,7 +29,8 @@ class StringListModel : public QAbstractListModel {
     void setDecoration(Decoration decoration) { decoration_ = std::move(decoration); }
 
   private:
-    const std::vector<std::string>* lines_;
+    const Session* session_;
+    const LineList* lines_;
     Decoration decoration_;
 };
 

@@ -46,7 +46,7 @@ std::string randomLine(std::mt19937& random, long long t) {
 
 void expectSame(const DecodedLog& a, const DecodedLog& b, std::size_t rows) {
     EXPECT_EQ(a.beaconRows, b.beaconRows);
-    EXPECT_EQ(a.timeFrameLines, b.timeFrameLines);
+    EXPECT_EQ(a.timeFrameRows, b.timeFrameRows);
     EXPECT_EQ(a.clockOffset, b.clockOffset);
     for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
         const ScanOutcome& x = a.outcomes[static_cast<std::size_t>(index)];

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "decode/packet_decoder.h"
+#include "session/line_list.h"
 #include "session/session.h"
 
 namespace orvex::fuzz {
@@ -92,11 +93,14 @@ void checkSameState(const Session& selected, const Session& decoded, std::string
                      d.currentValues[index] + "\" in " + std::string(context));
         }
     }
-    check(s.seriesLines == d.seriesLines && s.seriesValues == d.seriesValues &&
+    const auto same = [&](const LineList& a, const LineList& b) {
+        return lineTexts(selected, a) == lineTexts(decoded, b);
+    };
+    check(same(s.seriesLines, d.seriesLines) && same(s.seriesValues, d.seriesValues) &&
               s.seriesCount == d.seriesCount,
           "decode-all: series lists differ", context);
-    check(s.beaconLines == d.beaconLines, "decode-all: beacon list differs", context);
-    check(s.timeFrameLines == d.timeFrameLines && s.timeFrameCount == d.timeFrameCount,
+    check(same(s.beaconLines, d.beaconLines), "decode-all: beacon list differs", context);
+    check(same(s.timeFrameLines, d.timeFrameLines) && s.timeFrameCount == d.timeFrameCount,
           "decode-all: time-frame list differs", context);
     check(s.cubeFrameSelector.visible == d.cubeFrameSelector.visible &&
               s.cubeFrameSelector.minimum == d.cubeFrameSelector.minimum &&

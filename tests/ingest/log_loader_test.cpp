@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "session/line_list.h"
 #include "session/open_log.h"
 #include "session/session.h"
 #include "test_support.h"
@@ -145,7 +146,7 @@ TEST_F(LoaderTest, SecondLoadReplacesTheFirst) {
     EXPECT_EQ(session.table.rowCount(), 1u);
     EXPECT_EQ(session.model.frameCount, 1u);
     ASSERT_EQ(session.model.beaconLines.size(), 1u);
-    EXPECT_NE(session.model.beaconLines[0].find("SECOND"), std::string::npos);
+    EXPECT_NE(lineText(session, session.model.beaconLines, 0).find("SECOND"), std::string::npos);
     EXPECT_NE(session.logPath.find("second.log"), std::string::npos);
 }
 
@@ -161,8 +162,8 @@ TEST_F(LoaderTest, ManyMoreThanFiveThousandLinesLoadCompletely) {
 TEST_F(LoaderTest, FailedLoadsChangeNothing) {
     ASSERT_TRUE(load({referenceLine(kT0, 2012, 3, 17, 10, 0, 4), packetLine(0x01, 0x1A, kT0)}).ok);
     const std::string path = session.logPath;
-    const auto list1 = session.model.seriesLines;
-    const auto list5 = session.model.timeFrameLines;
+    const auto list1 = lineTexts(session, session.model.seriesLines);
+    const auto list5 = lineTexts(session, session.model.timeFrameLines);
     const std::string unreadable = dir.writeFile("locked.log", "x");
     ::chmod(unreadable.c_str(), 0);
     struct Case {
@@ -184,8 +185,8 @@ TEST_F(LoaderTest, FailedLoadsChangeNothing) {
         EXPECT_EQ(session.logPath, path);
         EXPECT_EQ(session.model.frameCount, 2u);
         EXPECT_EQ(session.frames.count(), 2u);
-        EXPECT_EQ(session.model.seriesLines, list1);
-        EXPECT_EQ(session.model.timeFrameLines, list5);
+        EXPECT_EQ(lineTexts(session, session.model.seriesLines), list1);
+        EXPECT_EQ(lineTexts(session, session.model.timeFrameLines), list5);
         EXPECT_EQ(session.clockOffset, 4);
     }
 }

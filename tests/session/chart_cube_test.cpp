@@ -52,7 +52,7 @@ TEST(Chart, CategoryLabelsEveryTwentiethOfTheRowsAboveOneHundred) {
 TEST(Chart, IndicesWithoutCatalogueEntryLeaveTheChartAlone) {
     Session s;
     s.model.chartTitle = "before";
-    s.model.seriesValues = {"1"};
+    s.model.seriesValues.push_back(1);
     refreshChart(s, 2);
     refreshChart(s, 105);
     EXPECT_EQ(s.model.chartTitle, "before");

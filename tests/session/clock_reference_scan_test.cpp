@@ -2,6 +2,7 @@
 
 #include "ingest/clock_reference.h"
 #include "ingest/frame_bytes.h"
+#include "session/line_list.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
 #include "test_support.h"
@@ -24,13 +25,14 @@ TEST(ClockReferenceScan, ListsEveryReferenceFrameAndKeepsTheLastOffset) {
     Session s = storeOf({referenceLine(t, 2012, 3, 17, 10, 0, 5, 2147483647, 1),
                          test::packetLine(0x02, 0x19, t + 1000),
                          referenceLine(t + 60000, 2012, 3, 17, 9, 59, 58, 7, 2)});
-    s.model.seriesLines = {"old"};
+    s.model.seriesLines.push_back(1);
     s.model.seriesCount = 1;
     s.model.timeFrameCount = 5;
     clockReferenceScan(s);
     ASSERT_EQ(s.model.timeFrameLines.size(), 2u);
-    EXPECT_EQ(s.model.timeFrameLines[0], "1331978400000 UTC:   20120317100005 2147483647 RUN");
-    EXPECT_EQ(s.model.timeFrameLines[1], "1331978460000 UTC:   20120317095958 7 DOWN");
+    EXPECT_EQ(lineText(s, s.model.timeFrameLines, 0),
+              "1331978400000 UTC:   20120317100005 2147483647 RUN");
+    EXPECT_EQ(lineText(s, s.model.timeFrameLines, 1), "1331978460000 UTC:   20120317095958 7 DOWN");
     EXPECT_EQ(s.clockOffset, -62);  // the on-board clock behind the receive time
     EXPECT_TRUE(s.model.seriesLines.empty());
     EXPECT_EQ(s.model.seriesCount, std::nullopt);
@@ -40,7 +42,7 @@ TEST(ClockReferenceScan, ListsEveryReferenceFrameAndKeepsTheLastOffset) {
 TEST(ClockReferenceScan, NoReferenceFrameKeepsTheOffset) {
     Session s = storeOf({test::packetLine(0x02, 0x19, 1000)});
     s.clockOffset = 17;
-    s.model.timeFrameLines = {"stale"};
+    s.model.timeFrameLines.push_back(1);
     clockReferenceScan(s);
     EXPECT_TRUE(s.model.timeFrameLines.empty());
     EXPECT_EQ(s.clockOffset, 17);

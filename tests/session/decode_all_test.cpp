@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "decode/packet_decoder.h"
+#include "session/line_list.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -46,10 +47,10 @@ void expectSameAsIndexByIndex(const std::string& path) {
 
     const WindowModel& a = fused.model;
     const WindowModel& b = plain.model;
-    EXPECT_EQ(a.seriesLines, b.seriesLines);
-    EXPECT_EQ(a.seriesValues, b.seriesValues);
-    EXPECT_EQ(a.beaconLines, b.beaconLines);
-    EXPECT_EQ(a.timeFrameLines, b.timeFrameLines);
+    EXPECT_EQ(lineTexts(fused, a.seriesLines), lineTexts(plain, b.seriesLines));
+    EXPECT_EQ(lineTexts(fused, a.seriesValues), lineTexts(plain, b.seriesValues));
+    EXPECT_EQ(lineTexts(fused, a.beaconLines), lineTexts(plain, b.beaconLines));
+    EXPECT_EQ(lineTexts(fused, a.timeFrameLines), lineTexts(plain, b.timeFrameLines));
     EXPECT_EQ(a.currentValues, b.currentValues);
     EXPECT_EQ(a.seriesCount, b.seriesCount);
     EXPECT_EQ(a.timeFrameCount, b.timeFrameCount);

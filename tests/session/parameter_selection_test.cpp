@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session/line_list.h"
 #include "session/open_log.h"
 #include "session/session.h"
 #include "test_support.h"
@@ -39,9 +40,9 @@ TEST_F(ScanTest, SeriesLinesValuesCurrentValueAndTableRows) {
     selectParameter(session, 33);
     const WindowModel& c = session.model;
     ASSERT_EQ(c.seriesLines.size(), 2u);
-    EXPECT_EQ(c.seriesLines[0], "17.03.2012 10:00:00 UTC:   3.8932 V");
-    EXPECT_EQ(c.seriesLines[1], "17.03.2012 10:01:01 UTC:   -0.0668 V");
-    EXPECT_EQ(c.seriesValues, (std::vector<std::string>{"3.8932", "-0.0668"}));
+    EXPECT_EQ(lineText(session, c.seriesLines, 0), "17.03.2012 10:00:00 UTC:   3.8932 V");
+    EXPECT_EQ(lineText(session, c.seriesLines, 1), "17.03.2012 10:01:01 UTC:   -0.0668 V");
+    EXPECT_EQ(lineTexts(session, c.seriesValues), (std::vector<std::string>{"3.8932", "-0.0668"}));
     EXPECT_EQ(c.currentValues[33], "-0.07");
     EXPECT_EQ(c.seriesCount, 2u);
     EXPECT_EQ(c.timeFrameCount, 1u);
@@ -76,7 +77,7 @@ TEST_F(ScanTest, UnitlessSeriesLinesEndWithABlank) {
     load({packetLine(0x02, 0x19, kT0, {{9, 0x0A}})});
     selectParameter(session, 42);
     ASSERT_EQ(session.model.seriesLines.size(), 1u);
-    EXPECT_EQ(session.model.seriesLines[0], "17.03.2012 10:00:00 UTC:   0x0A ");
+    EXPECT_EQ(lineText(session, session.model.seriesLines, 0), "17.03.2012 10:00:00 UTC:   0x0A ");
     EXPECT_EQ(session.model.chartTitle, "HK1 Status");
 }
 
@@ -121,14 +122,14 @@ TEST_F(ScanTest, BeaconScanListsTextsAndEmptiesTheSeries) {
     text[27] = '\0';
     load({test::beaconLine(kT0, text), packetLine(0x07, 0x55, kT0 + 1000)});
     WindowModel& c = session.model;
-    c.beaconLines.clear();
+    c.beaconLines.release();
     selectParameter(session, 33);
     selectParameter(session, 1);
     EXPECT_TRUE(c.seriesLines.empty());
     EXPECT_EQ(c.seriesCount, std::nullopt);
     ASSERT_EQ(c.beaconLines.size(), 2u);
-    EXPECT_EQ(c.beaconLines[0], "17.03.2012 10:00:00 UTC:   " + text);
-    EXPECT_EQ(c.beaconLines[0].size(), 19u + 8u + 28u);
+    EXPECT_EQ(lineText(session, c.beaconLines, 0), "17.03.2012 10:00:00 UTC:   " + text);
+    EXPECT_EQ(lineText(session, c.beaconLines, 0).size(), 19u + 8u + 28u);
     EXPECT_EQ(c.chartTitle, "Battery Voltage [V]");
 }
 

@@ -113,11 +113,20 @@ std::string timeFrameLine(std::string_view line, const FrameBytes& bytes) {
     return text;
 }
 
+namespace {
+
+// The only part of a time-frame line that can fail; the line itself is made when it is shown.
+void checkTimeFrameLine(const FrameBytes& bytes) {
+    static_cast<void>(readUInt32LE(bytes, kTimerCounter));
+}
+
+}  // namespace
+
 ReferenceCheck checkReferenceFrame(std::string_view line) {
     const FrameBytes bytes = parseFrameBytes(line);
     try {
         const std::int32_t offset = clockOffsetOf(line, bytes);
-        timeFrameLine(line, bytes);
+        checkTimeFrameLine(bytes);
         return {offset, {}};
     } catch (const ScanError& e) {
         return {std::nullopt, e.what()};
@@ -127,8 +136,7 @@ ReferenceCheck checkReferenceFrame(std::string_view line) {
 void readClockReference(std::string_view line, std::int32_t& offset) {
     const FrameBytes bytes = parseFrameBytes(line);
     offset = clockOffsetOf(line, bytes);
-    // The only part of the time-frame line that can fail; the line is made when it is shown.
-    static_cast<void>(readUInt32LE(bytes, kTimerCounter));
+    checkTimeFrameLine(bytes);
 }
 
 }  // namespace orvex

@@ -140,40 +140,42 @@ double readLittleEndian(std::span<const std::uint8_t> buffer, int lowerBound, in
     return sum;
 }
 
+// The field readers below assemble the bytes as integers; every such sum is exact in a double,
+// so they give exactly what readLittleEndian gives for the same bytes, at a fraction of the cost
+// (they run for every value of a log).
 namespace {
 
-double readField(const FrameBytes& bytes, std::initializer_list<int> order, bool allUnsigned) {
-    std::array<std::uint8_t, 4> buffer{};
-    std::size_t k = 0;
-    for (const int n : order) buffer[k++] = bytes.raw(n);
-    return readLittleEndian(std::span(buffer.data(), k), 1, 1, static_cast<int>(k), allUnsigned);
+std::uint32_t unsignedField(const FrameBytes& bytes, int a, int count) {
+    std::uint32_t v = 0;
+    for (int k = count - 1; k >= 0; --k) v = (v << 8) | bytes.raw(a + k);
+    return v;
 }
 
 }  // namespace
 
 float readInt16LE(const FrameBytes& bytes, int a) {
-    return static_cast<float>(readField(bytes, {a, a + 1}, false));
+    return static_cast<float>(static_cast<std::int16_t>(unsignedField(bytes, a, 2)));
 }
 
 float readInt16BE(const FrameBytes& bytes, int a) {
-    return static_cast<float>(readField(bytes, {a + 1, a}, false));
+    const auto v = static_cast<std::uint16_t>((bytes.raw(a) << 8) | bytes.raw(a + 1));
+    return static_cast<float>(static_cast<std::int16_t>(v));
 }
 
 std::int16_t readUInt16LE(const FrameBytes& bytes, int a) {
-    const double v = readField(bytes, {a, a + 1}, true);
-    if (v > std::numeric_limits<std::int16_t>::max()) {
-        throw OverflowError("16-bit counter " + std::to_string(static_cast<long>(v)) +
-                            " at bytes " + std::to_string(a) + "-" + std::to_string(a + 1) +
-                            " exceeds 32767");
+    const std::uint32_t v = unsignedField(bytes, a, 2);
+    if (v > static_cast<std::uint32_t>(std::numeric_limits<std::int16_t>::max())) {
+        throw OverflowError("16-bit counter " + std::to_string(v) + " at bytes " +
+                            std::to_string(a) + "-" + std::to_string(a + 1) + " exceeds 32767");
     }
     return static_cast<std::int16_t>(v);
 }
 
 std::int32_t readUInt32LE(const FrameBytes& bytes, int a) {
-    const double v = readField(bytes, {a, a + 1, a + 2, a + 3}, true);
-    if (v > std::numeric_limits<std::int32_t>::max()) {
-        throw OverflowError("32-bit counter " + std::to_string(static_cast<long long>(v)) +
-                            " at bytes " + std::to_string(a) + "-" + std::to_string(a + 3) +
+    const std::uint32_t v = unsignedField(bytes, a, 4);
+    if (v > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw OverflowError("32-bit counter " + std::to_string(v) + " at bytes " +
+                            std::to_string(a) + "-" + std::to_string(a + 3) +
                             " exceeds 2147483647");
     }
     return static_cast<std::int32_t>(v);

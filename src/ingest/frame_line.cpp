@@ -2,6 +2,7 @@
 #include "ingest/frame_line.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace orvex {
@@ -23,6 +24,24 @@ constexpr std::array<signed char, 256> kUpperHex = [] {
     return digits;
 }();
 
+// Two upper-case hex digits, read as one little-endian 16-bit word, to their byte; -1 for any
+// other pair. One look-up a byte instead of two: this runs for every byte of a log.
+const std::array<std::int16_t, 65536> kUpperHexPairs = [] {
+    std::array<std::int16_t, 65536> pairs{};
+    pairs.fill(-1);
+    for (int high = 0; high < 256; ++high) {
+        for (int low = 0; low < 256; ++low) {
+            const int h = kUpperHex[static_cast<std::size_t>(high)];
+            const int l = kUpperHex[static_cast<std::size_t>(low)];
+            if (h >= 0 && l >= 0) {
+                pairs[static_cast<std::size_t>(high | (low << 8))] =
+                    static_cast<std::int16_t>(h * 16 + l);
+            }
+        }
+    }
+    return pairs;
+}();
+
 constexpr char kBlanks[kReceiveTimeStart - kFirstPadding + 1] =
     "                                          ";
 static_assert(sizeof kBlanks - 1 == kReceiveTimeStart - kFirstPadding);
@@ -31,23 +50,26 @@ static_assert(sizeof kBlanks - 1 == kReceiveTimeStart - kFirstPadding);
 
 std::optional<StandardLine> readStandardLine(std::string_view line) {
     if (line.size() != kStandardLineWidth || line.substr(0, kPrefix.size()) != kPrefix) return {};
-    StandardLine s{};
-    int invalid = 0;
-    for (int i = 1; i <= FrameBytes::kCount; ++i) {
-        const std::size_t at = 4 + 3 * static_cast<std::size_t>(i);  // 0-based first digit
-        const int high = kUpperHex[static_cast<unsigned char>(line[at])];
-        const int low = kUpperHex[static_cast<unsigned char>(line[at + 1])];
-        invalid |= (high < 0 || low < 0 || line[at - 1] != ' ') ? 1 : 0;
-        s.bytes.set(i, static_cast<std::uint8_t>(((high & 0x0F) << 4) | (low & 0x0F)));
+    // Branch-free over the 32 fields " HH": a bad digit pair reads as -1 (all bits set) and a bad
+    // separator as a non-zero difference; both are gathered and tested once at the end.
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data()) + kPrefix.size();
+    std::array<std::uint8_t, FrameBytes::kCount> bytes;
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i, p += 3) {
+        const int byte = kUpperHexPairs[static_cast<std::size_t>(p[1] | (p[2] << 8))];
+        bad |= static_cast<unsigned>(byte) | static_cast<unsigned>(p[0] ^ ' ') << 8;
+        bytes[i] = static_cast<std::uint8_t>(byte);
     }
-    if (invalid != 0) return {};
+    if ((bad & ~0xFFu) != 0) return {};
     if (std::memcmp(line.data() + kFirstPadding, kBlanks, sizeof kBlanks - 1) != 0) return {};
     std::int64_t ms = 0;
     for (std::size_t k = kReceiveTimeStart; k < kStandardLineWidth; ++k) {
-        const char c = line[k];
-        if (c < '0' || c > '9') return {};
-        ms = ms * 10 + (c - '0');
+        const auto digit = static_cast<unsigned>(line[k] - '0');
+        if (digit > 9) return {};
+        ms = ms * 10 + digit;
     }
+    StandardLine s{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) s.bytes.set(static_cast<int>(i) + 1, bytes[i]);
     s.receiveMs = ms;
     return s;
 }

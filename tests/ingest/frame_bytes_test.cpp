@@ -63,6 +63,40 @@ TEST(FieldReaders, UnsignedReadersRaiseOverflowAboveTheirSignedType) {
     }
 }
 
+// The field readers assemble integers; the general reader sums doubles. Every 16-bit pair and a
+// spread of 32-bit words must read alike, overflow included.
+TEST(FieldReaders, EqualTheGeneralLittleEndianReader) {
+    for (unsigned w = 0; w <= 0xFFFF; ++w) {
+        const auto lo = static_cast<std::uint8_t>(w & 0xFF);
+        const auto hi = static_cast<std::uint8_t>(w >> 8);
+        const std::uint8_t le[] = {lo, hi};
+        const std::uint8_t be[] = {hi, lo};
+        const FrameBytes b = bytesAt(9, {lo, hi});
+        ASSERT_EQ(readInt16LE(b, 9), static_cast<float>(readLittleEndian(le, 1, 1, 2, false)));
+        ASSERT_EQ(readInt16BE(b, 9), static_cast<float>(readLittleEndian(be, 1, 1, 2, false)));
+        const double u = readLittleEndian(le, 1, 1, 2, true);
+        if (u > 32767) {
+            ASSERT_THROW(readUInt16LE(b, 9), OverflowError) << w;
+        } else {
+            ASSERT_EQ(readUInt16LE(b, 9), u) << w;
+        }
+    }
+    std::uint32_t x = 12345;
+    for (int n = 0; n < 100000; ++n) {
+        x = x * 1664525u + 1013904223u;
+        const std::uint8_t le[] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
+                                   static_cast<std::uint8_t>(x >> 16),
+                                   static_cast<std::uint8_t>(x >> 24)};
+        const FrameBytes b = bytesAt(29, {le[0], le[1], le[2], le[3]});
+        const double u = readLittleEndian(le, 1, 1, 4, true);
+        if (u > 2147483647.0) {
+            ASSERT_THROW(readUInt32LE(b, 29), OverflowError) << x;
+        } else {
+            ASSERT_EQ(readUInt32LE(b, 29), u) << x;
+        }
+    }
+}
+
 TEST(ReadLittleEndian, OneByteIsUnsignedAndOnlyTheTopByteIsSigned) {
     const std::uint8_t one[] = {200};
     EXPECT_EQ(readLittleEndian(one, 1, 1, 1, false), 200);

@@ -59,6 +59,24 @@ int decoderOfText(const FrameStore& frames, std::size_t i) {
     return -1;
 }
 
+// The counters of each packet (in packetDecoders() order): the only parameters whose conversion
+// can fail, so the only ones the pass looks at.
+using CounterChecks = std::vector<std::vector<const ParameterRow*>>;
+
+const CounterChecks& counterChecks() {
+    static const CounterChecks checks = [] {
+        CounterChecks c;
+        for (const PacketFamily* family : packetDecoders()) {
+            std::vector<const ParameterRow*>& list = c.emplace_back();
+            for (const ParameterRow& r : family->rows) {
+                if (r.canStopScan()) list.push_back(&r);
+            }
+        }
+        return c;
+    }();
+    return checks;
+}
+
 enum class LineKind { Beacon, Reference, Packet, Other };
 
 LineKind classify(const FrameStore& frames, std::size_t i, int& decoder) {
@@ -81,6 +99,7 @@ LineKind classify(const FrameStore& frames, std::size_t i, int& decoder) {
 void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
                  const std::function<void(std::size_t)>& advanced) {
     share.firstFailure.fill(kNone);
+    const CounterChecks& counters = counterChecks();
     for (std::size_t i = share.first; i <= share.last; ++i) {
         int k = -1;
         switch (classify(frames, i, k)) {
@@ -91,11 +110,12 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
                 share.referenceRows.push_back(i);
                 break;
             case LineKind::Packet: {
-                const PacketFamily& family = *packetDecoders()[static_cast<std::size_t>(k)];
-                table.setKind(i, family.kind);
-                for (const ParameterRow& r : family.rows) {
-                    std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r.index)];
-                    if (failure == kNone && r.stopsScan(frames.frameBytes(i))) failure = i;
+                const auto family = static_cast<std::size_t>(k);
+                table.setKind(i, packetDecoders()[family]->kind);
+                const FrameBytes& bytes = frames.frameBytes(i);
+                for (const ParameterRow* r : counters[family]) {
+                    std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r->index)];
+                    if (failure == kNone && r->stopsScan(bytes)) failure = i;
                 }
                 break;
             }
@@ -112,7 +132,7 @@ void readClockReferences(const FrameStore& frames, const std::vector<std::size_t
     for (const std::size_t i : rows) {
         const FrameLineText line = frames.line(i);
         try {
-            readClockReference(line, log.clockOffset);
+            readClockReference(line, frames.frameBytes(i), log.clockOffset);
         } catch (const ScanError&) {
             return;
         }

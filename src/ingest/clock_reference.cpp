@@ -123,7 +123,10 @@ void checkTimeFrameLine(const FrameBytes& bytes) {
 }  // namespace
 
 ReferenceCheck checkReferenceFrame(std::string_view line) {
-    const FrameBytes bytes = parseFrameBytes(line);
+    return checkReferenceFrame(line, parseFrameBytes(line));
+}
+
+ReferenceCheck checkReferenceFrame(std::string_view line, const FrameBytes& bytes) {
     try {
         const std::int32_t offset = clockOffsetOf(line, bytes);
         checkTimeFrameLine(bytes);
@@ -134,7 +137,10 @@ ReferenceCheck checkReferenceFrame(std::string_view line) {
 }
 
 void readClockReference(std::string_view line, std::int32_t& offset) {
-    const FrameBytes bytes = parseFrameBytes(line);
+    readClockReference(line, parseFrameBytes(line), offset);
+}
+
+void readClockReference(std::string_view line, const FrameBytes& bytes, std::int32_t& offset) {
     offset = clockOffsetOf(line, bytes);
     checkTimeFrameLine(bytes);
 }

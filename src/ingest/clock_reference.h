@@ -43,10 +43,13 @@ struct ReferenceCheck {
     std::string problem;
 };
 ReferenceCheck checkReferenceFrame(std::string_view line);
+// The same with the line's bytes already read (parseFrameBytes of the line).
+ReferenceCheck checkReferenceFrame(std::string_view line, const FrameBytes& bytes);
 
 // One clock-reference frame read in order: sets offset from it and checks that its time-frame
 // line can be made (the caller lists the frame). Throws ScanError at the first check that fails;
 // when only the time-frame line fails (timer counter overflow) the offset has already been set.
 void readClockReference(std::string_view line, std::int32_t& offset);
+void readClockReference(std::string_view line, const FrameBytes& bytes, std::int32_t& offset);
 
 }  // namespace orvex

@@ -32,9 +32,10 @@ void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
 }
 
 // The offset of a reference line, or nothing (and a warning) when the frame is unusable.
-std::optional<std::int32_t> referenceOffset(std::string_view line, std::size_t lineNumber,
+std::optional<std::int32_t> referenceOffset(const ParsedLine& line, std::size_t lineNumber,
                                             LoadReport& report) {
-    ReferenceCheck check = checkReferenceFrame(line);
+    ReferenceCheck check = line.standard ? checkReferenceFrame(line.raw, line.standardLine.bytes)
+                                         : checkReferenceFrame(line.raw);
     if (!check.offset) {
         ++report.badReferenceFrames;
         warn(report, lineNumber, "clock-reference frame ignored: " + check.problem);
@@ -86,7 +87,7 @@ struct Reading {
 void storeLine(Reading& r, const ParsedLine& line, std::size_t lineNumber, LoadReport& report) {
     // A standard line starts with "PACKET ": it is a reference line when its first byte is 00.
     if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
-        const std::optional<std::int32_t> o = referenceOffset(line.raw, lineNumber, report);
+        const std::optional<std::int32_t> o = referenceOffset(line, lineNumber, report);
         if (o) r.offset = *o;
         if (!r.pending.resolved) r.pending.resolve(r.frames, o ? *o : r.startOffset);
     }

@@ -24,10 +24,9 @@ std::string lineText(const Session& session, const LineList& list, std::size_t i
     switch (list.what()) {
         case ListedText::SeriesLine: {
             const ParameterEntry* entry = findParameter(list.index());
-            return seriesLine(
-                session.frames.timeLabel(slot).view(),
-                session.table.valueText(slot, list.index(), session.decimalSeparator),
-                entry != nullptr ? entry->unit : std::string_view{});
+            return seriesLine(session.frames.timeLabel(slot).view(),
+                              session.table.valueText(slot, list.index(), session.decimalSeparator),
+                              entry != nullptr ? entry->unit : std::string_view{});
         }
         case ListedText::SeriesValue:
             return session.table.valueText(slot, list.index(), session.decimalSeparator);
@@ -35,7 +34,7 @@ std::string lineText(const Session& session, const LineList& list, std::size_t i
             return beaconLine(session.frames, slot);
         case ListedText::TimeFrameLine: {
             const FrameLineText line = session.frames.line(slot);
-            return timeFrameLine(line, parseFrameBytes(line));
+            return timeFrameLine(line, session.frames.frameBytes(slot));
         }
     }
     return {};

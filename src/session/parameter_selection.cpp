@@ -78,7 +78,7 @@ void clockReferenceScan(Session& session) {
         if (!session.frames.hasPacketType(i, kClockReferenceType)) continue;
         const FrameLineText line = session.frames.line(i);
         try {
-            readClockReference(line, session.clockOffset);
+            readClockReference(line, session.frames.frameBytes(i), session.clockOffset);
         } catch (ScanError& e) {
             e.setFrame(i);
             throw;

@@ -1,4 +1,4 @@
-// Speed of the desktop program on simulated logs of 5 000, 100 000 and 1 000 000 frames, without
+// Speed of the desktop program on simulated logs of 5 000 to 10 000 000 frames, without
 // a display (offscreen platform):
 //   BM_ChartRefresh     the chart redrawn from the controls' model of a selection
 //   BM_ClickParameter   a click on a parameter: the scan, then lists, value boxes and chart updated
@@ -19,7 +19,7 @@ namespace {
 
 using orvex::bench::simulatedLog;
 
-constexpr std::int64_t kSizes[] = {5'000, 100'000, 1'000'000};
+constexpr std::int64_t kSizes[] = {5'000, 100'000, 1'000'000, 10'000'000};
 
 void reportFrames(benchmark::State& state, std::int64_t frames) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));

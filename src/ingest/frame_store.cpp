@@ -73,9 +73,8 @@ FrameStore& FrameStore::operator=(const FrameStore& other) {
 }
 
 bool FrameStore::isKept(std::size_t i) const {
-    return std::binary_search(kept_.begin(), kept_.end(), i, [](const auto& a, const auto& b) {
-        return slotOf(a) < slotOf(b);
-    });
+    return std::binary_search(kept_.begin(), kept_.end(), i,
+                              [](const auto& a, const auto& b) { return slotOf(a) < slotOf(b); });
 }
 
 const FrameStore::KeptLine& FrameStore::kept(std::size_t i) const {
@@ -122,6 +121,15 @@ TimeLabelText FrameStore::timeLabel(std::size_t i) const {
     writeFrameTimeText(frameTime(i), label.buffer_.data());
     label.size_ = kFrameTimeTextWidth;
     return label;
+}
+
+PacketCode packetCode(std::string_view type, std::string_view subtype) {
+    PacketCode code{type, subtype};
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byteHasText(static_cast<std::uint8_t>(byte), type)) code.typeByte = byte;
+        if (byteHasText(static_cast<std::uint8_t>(byte), subtype)) code.subtypeByte = byte;
+    }
+    return code;
 }
 
 bool FrameStore::hasPacketType(std::size_t i, std::string_view type) const {

@@ -44,6 +44,16 @@ class StoredText {
 using FrameLineText = StoredText<kStandardStoredWidth>;
 using TimeLabelText = StoredText<kFrameTimeTextWidth>;
 
+// The type and subtype texts a scan looks for, read once into the bytes they stand for (-1 where
+// a text is not two upper-case hex digits, which no byte of a standard line can show).
+struct PacketCode {
+    std::string_view type;
+    std::string_view subtype;
+    int typeByte = -1;
+    int subtypeByte = -1;
+};
+PacketCode packetCode(std::string_view type, std::string_view subtype);
+
 class FrameStore {
   public:
     FrameStore();
@@ -67,6 +77,12 @@ class FrameStore {
     // Columns 8-9 (and 17-18) of FrameLine i are exactly the given texts.
     bool hasPacketType(std::size_t i, std::string_view type) const;
     bool hasPacket(std::size_t i, std::string_view type, std::string_view subtype) const;
+    // The same for a code read once; a scan over millions of frames asks this of every one.
+    bool hasPacket(std::size_t i, const PacketCode& code) const {
+        if (!isStandard(i)) return hasPacket(i, code.type, code.subtype);
+        const FrameBytes& b = frameBytes(i);
+        return b.raw(1) == code.typeByte && b.raw(4) == code.subtypeByte;
+    }
 
     // The byte column, shared with the decoded table that reads values from it.
     std::shared_ptr<const ByteColumn> byteColumn() const { return bytes_; }

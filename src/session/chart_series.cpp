@@ -40,12 +40,24 @@ std::string hourMinute(std::string_view line) {
     return std::string(line.substr(kHourMinuteColumn - 1, kHourMinuteWidth));
 }
 
-// The chart label of series line r, read from its frame's time label where that is complete
-// (no line is made then).
+// hh:mm of a frame time, as its time text writes it.
+std::string hourMinute(DateValue time) {
+    constexpr std::int64_t kDay = 86400;
+    const auto second = static_cast<int>(((time.seconds % kDay) + kDay) % kDay);
+    const int hour = second / 3600;
+    const int minute = second / 60 % 60;
+    return {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',
+            static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+}
+
+// The chart label of series line r: from its frame's time where its line is a standard one (no
+// text is made then), otherwise from its time label or, when that is short, the line itself.
 std::string seriesLineLabel(const Session& session, std::size_t r) {
     const LineList& lines = session.model.seriesLines;
     if (r >= lines.size()) return {};
-    const TimeLabelText label = session.frames.timeLabel(lines.slot(r));
+    const std::size_t slot = lines.slot(r);
+    if (session.frames.isStandard(slot)) return hourMinute(session.frames.frameTime(slot));
+    const TimeLabelText label = session.frames.timeLabel(slot);
     if (label.view().size() >= kHourMinuteColumn + kHourMinuteWidth - 1) {
         return hourMinute(label.view());
     }

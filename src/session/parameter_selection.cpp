@@ -31,10 +31,11 @@ void parameterScan(Session& session, ParameterIndex index, const PacketFamily& f
     startScan(m, index);
     const ParameterRow* row = family.find(index);
     const std::size_t n = session.frames.count();
+    const PacketCode code = packetCode(family.packetType, family.packetSubtype);
     Value last;
     try {
         for (std::size_t i = 1; i <= n; ++i) {
-            if (!session.frames.hasPacket(i, family.packetType, family.packetSubtype)) continue;
+            if (!session.frames.hasPacket(i, code)) continue;
             const FrameBytes& bytes = session.frames.frameBytes(i);
             Value v;
             try {

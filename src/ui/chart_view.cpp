@@ -141,14 +141,12 @@ ChartView::~ChartView() = default;
 
 void ChartView::showChart(const orvex::ChartModel& chart) {
     const int n = static_cast<int>(std::min(chart.values.size(), chart.labels.size()));
-    labels_.clear();
-    labels_.reserve(n);
+    labels_.assign(chart.labels.begin(), chart.labels.begin() + n);
     QVector<double> keys(n), values(n);
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -lowest;
     for (int i = 0; i < n; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        labels_.append(QString::fromStdString(chart.labels[row]));
         keys[i] = i + 1;
         values[i] = chart.values[row];
         if (std::isfinite(values[i])) {
@@ -279,7 +277,7 @@ void ChartView::updateTicks() {
 void ChartView::labelEvery(int step, int first, int last) {
     step = std::max(1, step);
     for (int row = 1 + ((first - 1 + step - 1) / step) * step; row <= last; row += step) {
-        ticker_->addTick(row, labels_[row - 1]);
+        ticker_->addTick(row, QString::fromStdString(labels_[row - 1]));
     }
 }
 
@@ -292,7 +290,8 @@ void ChartView::labelByRoom(int first, int last) {
     const int step = niceStep(static_cast<double>(last - first + 1) / room);
     // Rows 1, 1 + step, 1 + 2 step, ... so a label keeps its place while the view pans.
     int row = 1 + ((first - 1 + step - 1) / step) * step;
-    for (; row <= last; row += step) ticker_->addTick(row, labels_[row - 1]);
+    for (; row <= last; row += step)
+        ticker_->addTick(row, QString::fromStdString(labels_[row - 1]));
 }
 
 void ChartView::onMouseMove(QMouseEvent* event) {
@@ -306,7 +305,7 @@ void ChartView::onMouseMove(QMouseEvent* event) {
     const int row = std::clamp(static_cast<int>(std::lround(key)), 1, n);
     const double value = (graph_->data()->constBegin() + (row - 1))->value;
     QString time = rowTimes_ ? rowTimes_(row) : QString();
-    if (time.isEmpty()) time = labels_[row - 1];
+    if (time.isEmpty()) time = QString::fromStdString(labels_[row - 1]);
     QString shownValue = QString::number(value, 'g', 10);
     if (!unit_.isEmpty()) shownValue += QLatin1Char(' ') + unit_;
     const QString text = tr("%1   %2   (row %3)").arg(time, shownValue).arg(row);

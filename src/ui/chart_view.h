@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "session/window_model.h"
 
@@ -85,7 +87,7 @@ class ChartView : public QWidget {
     QSharedPointer<QCPAxisTickerText> ticker_;
     QCPItemTracer* marker_ = nullptr;
     QCPItemText* readout_ = nullptr;
-    QVector<QString> labels_;
+    std::vector<std::string> labels_;  // hh:mm of each row, made into text at the ticks
     bool automaticAxis_ = true;
     int categoriesPerLabel_ = 1;
     RowTimes rowTimes_;

@@ -3,6 +3,7 @@
 
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
+#include "session/line_list.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -47,6 +48,36 @@ TEST(Chart, CategoryLabelsEveryTwentiethOfTheRowsAboveOneHundred) {
     chart = buildChart(lines, values, ',');
     EXPECT_TRUE(chart.automaticAxis);
     EXPECT_EQ(chart.values.size(), 100u);
+}
+
+// The chart of a selection is built from the frame columns without making the series lines; it
+// must equal the chart built from the lines' text, for standard and kept (non-standard) lines.
+TEST(Chart, EqualsTheChartOfTheSeriesLinesText) {
+    test::TempDir dir;
+    std::string lower = packetLine(0x02, 0x19, kT0 + 3600000, {{11, 0xAB}});
+    lower.replace(37, 2, "ab");  // kept as text: lower-case digits are not of the standard form
+    std::string shortLabel = packetLine(0x02, 0x19, kT0 + 7200000);
+    shortLabel += "   #12.3";  // a kept line whose time label is too short for hh:mm
+    const std::vector<std::string> logs[] = {
+        {packetLine(0x02, 0x19, kT0), lower, shortLabel,
+         test::referenceLine(kT0, 2012, 3, 17, 9, 58, 30)},
+    };
+    std::vector<std::string> paths{std::string(ORVEX_SAMPLES_DIR) + "/orvex1-sample.log"};
+    for (const auto& lines : logs) paths.push_back(dir.writeLog("chart.log", lines));
+    for (const std::string& path : paths) {
+        for (const char separator : {'.', ','}) {
+            Session s;
+            s.decimalSeparator = separator;
+            ASSERT_TRUE(openLog(s, path).ok) << path;
+            for (const ParameterIndex index : {33, 36, 42, 98, 101, 164, 288, 363}) {
+                selectParameter(s, index);
+                const ChartModel text = buildChart(lineTexts(s, s.model.seriesLines),
+                                                   lineTexts(s, s.model.seriesValues), separator);
+                EXPECT_EQ(s.model.chart.labels, text.labels) << path << " " << index;
+                EXPECT_EQ(s.model.chart.values, text.values) << path << " " << index;
+            }
+        }
+    }
 }
 
 TEST(Chart, IndicesWithoutCatalogueEntryLeaveTheChartAlone) {

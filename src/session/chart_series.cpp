@@ -1,7 +1,10 @@
 // Chart refresh from the series lists.
 #include "session/chart_series.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "decode/value.h"
 #include "session/session.h"
@@ -77,13 +80,44 @@ ChartModel buildChart(const std::vector<std::string>& seriesLines,
     return chart;
 }
 
+namespace {
+
+// The chart reads each value back from its text. Writing and reading a real's text is by far the
+// dearest step, and a series repeats few distinct values (a 12-bit reading has 4096), so each
+// real's number is made once per chart.
+class ChartNumbers {
+  public:
+    explicit ChartNumbers(char decimalSeparator) : separator_(decimalSeparator) {}
+
+    double operator()(const Value& v) {
+        switch (v.type()) {
+            case Value::Type::Whole:  // digits read back exactly as the conversion rounds
+                return static_cast<double>(v.asWhole());
+            case Value::Type::Real: {
+                const auto [at, added] =
+                    reals_.try_emplace(std::bit_cast<std::uint64_t>(v.asReal()));
+                if (added) at->second = readValueNumber(v.valueText(separator_), separator_);
+                return at->second;
+            }
+            default:
+                return readValueNumber(v.valueText(separator_), separator_);
+        }
+    }
+
+  private:
+    char separator_;
+    std::unordered_map<std::uint64_t, double> reals_;
+};
+
+}  // namespace
+
 ChartModel buildChart(const Session& session) {
     const LineList& values = session.model.seriesValues;
     const std::size_t rows = values.size();
     ChartModel chart = emptyChart(rows);
+    ChartNumbers number(session.decimalSeparator);
     for (std::size_t r = 0; r < rows; ++r) {
-        chart.values.push_back(
-            readValueNumber(lineText(session, values, r), session.decimalSeparator));
+        chart.values.push_back(number(session.table.value(values.slot(r), values.index())));
         chart.labels.push_back(seriesLineLabel(session, r));
     }
     return chart;

@@ -5,9 +5,11 @@
 #include <charconv>
 #include <new>
 #include <ostream>
+#include <vector>
 
 #include "cli/cli.h"
 #include "decode/catalogue.h"
+#include "decode/packet_decoder.h"
 #include "export/csv_export.h"
 #include "ingest/display_text.h"
 #include "session/csv_dialog_model.h"
@@ -120,38 +122,69 @@ int printBeacons(const Session& session, std::ostream& out) {
     return kOk;
 }
 
-std::string csvCell(const std::string& text, char separator) {
-    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) {
-        return text;
+namespace {
+
+void appendCsvCell(std::string& out, std::string_view text, char separator) {
+    const bool plain = std::none_of(text.begin(), text.end(), [separator](char c) {
+        return c == separator || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
+        out.append(text);
+        return;
     }
-    std::string quoted = "\"";
+    out += '"';
     for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+        if (c == '"') out += '"';
+        out += c;
     }
-    return quoted + '"';
+    out += '"';
+}
+
+}  // namespace
+
+std::string csvCell(const std::string& text, char separator) {
+    std::string cell;
+    appendCsvCell(cell, text, separator);
+    return cell;
 }
 
 int printTable(const Session& session, char separator, std::ostream& out) {
+    constexpr std::size_t kChunk = 256 << 10;  // written in pieces: the table can be gigabytes
     const auto catalogue = parameterCatalogue();
-    out << "Time label" << separator << "PacketKind";
+    std::string text = std::string("Time label").append(1, separator).append("PacketKind");
     for (const ParameterEntry& e : catalogue) {
-        out << separator
-            << csvCell(std::to_string(e.index) + " " + std::string(e.caption), separator);
+        text += separator;
+        appendCsvCell(text, std::to_string(e.index).append(" ").append(e.caption), separator);
     }
-    out << '\n';
+    text += '\n';
+    // A row fills only its own packet's columns; the others are empty without asking the table.
+    std::vector<std::vector<std::size_t>> columnsOf(256);  // by packet kind code
+    for (std::size_t c = 0; c < catalogue.size(); ++c) {
+        if (const PacketFamily* family = decoderFor(catalogue[c].index)) {
+            columnsOf[static_cast<std::uint8_t>(family->kind)].push_back(c);
+        }
+    }
+    ValueTextCache values(session.decimalSeparator);
     for (std::size_t row = 1; row <= session.table.rowCount(); ++row) {
         const PacketKind kind = session.table.kind(row);
         if (kind == PacketKind::None) continue;
-        out << csvCell(displayText(session.rowTime(row).view()), separator) << separator
-            << static_cast<int>(kind);
-        for (const ParameterEntry& e : catalogue) {
-            out << separator
-                << csvCell(session.table.valueText(row, e.index, session.decimalSeparator),
-                           separator);
+        appendCsvCell(text, displayText(session.rowTime(row).view()), separator);
+        text.append(1, separator).append(std::to_string(static_cast<int>(kind)));
+        std::size_t next = 0;  // the first column whose separator is not written yet
+        for (const std::size_t c : columnsOf[static_cast<std::uint8_t>(kind)]) {
+            text.append(c + 1 - next, separator);
+            next = c + 1;
+            appendCsvCell(text, values.text(session.table.value(row, catalogue[c].index)),
+                          separator);
         }
-        out << '\n';
+        text.append(catalogue.size() - next, separator);
+        text += '\n';
+        if (text.size() >= kChunk) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return kOk;
 }
 

@@ -1,6 +1,7 @@
 // Text forms of decoded values.
 #include "decode/value.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,16 @@ std::string removeZeroDecimals(std::string text) {
         while ((at = text.find(pattern, at)) != std::string::npos) text.erase(at, 3);
     }
     return text;
+}
+
+std::string_view ValueTextCache::text(const Value& v) {
+    if (v.type() == Value::Type::Real) {
+        const auto [at, added] = reals_.try_emplace(std::bit_cast<std::uint64_t>(v.asReal()));
+        if (added) at->second = v.valueText(separator_);
+        return at->second;
+    }
+    scratch_ = v.valueText(separator_);
+    return scratch_;
 }
 
 double readValueNumber(std::string_view text, char decimalSeparator) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace orvex {
 
@@ -43,6 +44,20 @@ class Value {
         double real_;
         const char* text_;
     };
+};
+
+// Value texts for an export that writes millions of them: a real's text (the dear one to write)
+// is made once per distinct value; a log's readings repeat few distinct values.
+class ValueTextCache {
+  public:
+    explicit ValueTextCache(char decimalSeparator) : separator_(decimalSeparator) {}
+    // Valid until the next call.
+    std::string_view text(const Value& v);
+
+  private:
+    char separator_;
+    std::string scratch_;
+    std::unordered_map<std::uint64_t, std::string> reals_;
 };
 
 std::string formatReal(double v, char decimalSeparator);

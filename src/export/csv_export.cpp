@@ -1,9 +1,11 @@
 // Writing the CSV export files.
 #include "export/csv_export.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "decode/catalogue.h"
 #include "decode/decode_log.h"
@@ -97,11 +99,16 @@ bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set
     }
     out.append(kLineEnd);
     std::string body;
+    ValueTextCache values(source.decimalSeparator);
+    std::vector<PacketKind> kinds;  // of the set's columns: rows of other packets are all empty
+    for (const ParameterIndex index : set.columns) kinds.push_back(decoderFor(index)->kind);
     for (std::size_t row = 1; row <= source.table.rowCount(); ++row) {
+        const PacketKind kind = source.table.kind(row);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
         body.clear();
         bool anyValue = false;
         for (const ParameterIndex index : set.columns) {
-            const std::string text = source.table.valueText(row, index, source.decimalSeparator);
+            const std::string_view text = values.text(source.table.value(row, index));
             anyValue = anyValue || !text.empty();
             appendCell(body, text, separator, quote);
         }

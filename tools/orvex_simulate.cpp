@@ -11,6 +11,7 @@
 //                       characters, lower-case hex, missing receive times, garbage bytes and
 //                       inserted empty lines
 //   --output FILE       write to FILE instead of standard output
+//   --help, --version   print this usage or the version and stop
 //
 // Examples:
 //   orvex-simulate --frames 3000 --seed 7 --output pass.log
@@ -41,6 +42,21 @@
 #include "simulate/spacecraft.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: orvex-simulate [--frames N] [--seed S] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                      [--malformed FRACTION] [--output FILE]\n"
+    "\n"
+    "Writes a synthetic, deterministic ORVEX-1 telemetry log.\n"
+    "\n"
+    "Options:\n"
+    "  --frames N          number of frame lines (default 5000)\n"
+    "  --seed S            seed of the simulated story; equal seeds give equal bytes (default 1)\n"
+    "  --start TIME        UTC receive time of the first frame (default \"2012-03-17 00:00:00\")\n"
+    "  --malformed F       share of lines to damage, 0 to 1 (default 0)\n"
+    "  --output FILE       write to FILE instead of standard output\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n";
 
 std::int64_t unixMs(int y, int mo, int d, int h, int mi, int s) {
     using namespace std::chrono;
@@ -90,6 +106,14 @@ bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("orvex-simulate %s\n", ORVEX_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     long long frames = 5000;
     std::uint64_t seed = 1;
     std::int64_t startMs = unixMs(2012, 3, 17, 0, 0, 0);

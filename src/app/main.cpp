@@ -1,5 +1,5 @@
 // orvex-decoder [LOG]: the desktop telemetry decoder; opens LOG at start when given.
-// orvex-decoder --version prints the version without needing a display, and
+// orvex-decoder --version and --help print without needing a display, and
 // orvex-decoder --render … draws a plot workspace into a PNG or SVG file without one.
 #include <QApplication>
 #include <QStringList>
@@ -12,6 +12,24 @@
 #include "ui/plots/batch_render.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: orvex-decoder [LOG]\n"
+    "       orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG\n"
+    "       orvex-decoder --render --parameters 33,101,102 --output FILE.png|FILE.svg "
+    "[--size WxH] LOG\n"
+    "\n"
+    "The ORVEX-1 telemetry decoder's window; opens LOG at start when given.\n"
+    "\n"
+    "Options:\n"
+    "  --render              draw a plot workspace into a PNG or SVG file, without a display\n"
+    "  --output FILE         the file --render writes; .png or .svg\n"
+    "  --size WxH            its size in pixels (default 1600x900)\n"
+    "  --parameters LIST     plot these parameter indices instead of a workspace file\n"
+    "  --help                show this help\n"
+    "  --version             show the version\n"
+    "\n"
+    "The command-line tool orvex-decode prints what the window shows (orvex-decode --help).\n";
 
 bool displayAvailable() {
     const auto set = [](const char* name) {
@@ -28,6 +46,10 @@ int main(int argc, char* argv[]) {
         std::cout << "orvex-decoder " << ORVEX_VERSION << '\n';
         return 0;
     }
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (orvex::ui::wantsRender(argc, argv)) return orvex::ui::renderMain(argc, argv);
     if (!displayAvailable()) {
         std::cerr << "orvex-decoder needs a graphical display; use orvex-decode for the command "
@@ -37,6 +59,8 @@ int main(int argc, char* argv[]) {
     orvex::removeTemporaryOnSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvex-decoder"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(ORVEX_APP_ID));
 
     orvex::ui::MainWindow window;
     window.show();

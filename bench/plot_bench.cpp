@@ -180,24 +180,21 @@ orvex::Samples syntheticSamples(orvex::ParameterIndex index) {
 }
 
 // Shown (on the offscreen platform), so that a repaint also composes the plot's buffers into the
-// window as it does on a screen.
-orvex::ui::PlotCanvas& workspace1M() {
-    static std::unique_ptr<orvex::ui::PlotCanvas> canvas;
-    if (!canvas) {
-        canvas = std::make_unique<orvex::ui::PlotCanvas>();
-        canvas->setSession(&loadedSession());
-        canvas->setSampleSource(syntheticSamples);
-        canvas->resize(kWidth, kHeight);
-        canvas->show();
-        QApplication::processEvents();
-        for (int p = 0; p < 4; ++p) {
-            canvas->addParameter(kPanelParameters[p][0]);
-            const int panel = static_cast<int>(canvas->layout().panels.size()) - 1;
-            canvas->addParameter(kPanelParameters[p][1], panel);
-        }
-        QApplication::processEvents();
+// window as it does on a screen. Made by each case (a shown widget must go before the application).
+std::unique_ptr<orvex::ui::PlotCanvas> workspace1M() {
+    auto canvas = std::make_unique<orvex::ui::PlotCanvas>();
+    canvas->setSession(&loadedSession());
+    canvas->setSampleSource(syntheticSamples);
+    canvas->resize(kWidth, kHeight);
+    canvas->show();
+    QApplication::processEvents();
+    for (int p = 0; p < 4; ++p) {
+        canvas->addParameter(kPanelParameters[p][0]);
+        const int panel = static_cast<int>(canvas->layout().panels.size()) - 1;
+        canvas->addParameter(kPanelParameters[p][1], panel);
     }
-    return *canvas;
+    QApplication::processEvents();
+    return canvas;
 }
 
 void BM_PlotAddParameter1M(benchmark::State& state) {
@@ -218,7 +215,8 @@ void BM_PlotAddParameter1M(benchmark::State& state) {
 }
 
 void BM_PlotPanStep1M(benchmark::State& state) {
-    orvex::ui::PlotCanvas& canvas = workspace1M();
+    const auto shown = workspace1M();
+    orvex::ui::PlotCanvas& canvas = *shown;
     canvas.setTimeRange(canvas.wholeLog());
     double step = 0.02;
     for (auto _ : state) {
@@ -230,7 +228,8 @@ void BM_PlotPanStep1M(benchmark::State& state) {
 }
 
 void BM_PlotZoomStep1M(benchmark::State& state) {
-    orvex::ui::PlotCanvas& canvas = workspace1M();
+    const auto shown = workspace1M();
+    orvex::ui::PlotCanvas& canvas = *shown;
     canvas.setTimeRange(canvas.wholeLog());
     bool in = true;
     for (auto _ : state) {
@@ -256,30 +255,3 @@ BENCHMARK(BM_PlotPanStep1M)->Apply(plotCase)->Iterations(20);
 BENCHMARK(BM_PlotZoomStep1M)->Apply(plotCase)->Iterations(20);
 
 }  // namespace
-namespace {
-void BM_TmpRefreshOnly(benchmark::State& state) {
-    orvex::ui::PlotCanvas& canvas = workspace1M();
-    canvas.setTimeRange(canvas.wholeLog());
-    for (auto _ : state) canvas.refresh();
-}
-void BM_TmpReplotOnly(benchmark::State& state) {
-    orvex::ui::PlotCanvas& canvas = workspace1M();
-    canvas.setTimeRange(canvas.wholeLog());
-    for (auto _ : state) canvas.plot()->replot(QCustomPlot::rpImmediateRefresh);
-}
-BENCHMARK(BM_TmpRefreshOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TmpReplotOnly)->Unit(benchmark::kMillisecond);
-}
-namespace {
-void BM_TmpPan(benchmark::State& state) {
-    orvex::ui::PlotCanvas& canvas = workspace1M();
-    canvas.setTimeRange(canvas.wholeLog());
-    double step = 0.02;
-    for (auto _ : state) {
-        canvas.panTime(step);
-        canvas.plot()->replot(QCustomPlot::rpImmediateRefresh);
-        step = -step;
-    }
-}
-BENCHMARK(BM_TmpPan)->Unit(benchmark::kMillisecond);
-}

@@ -72,19 +72,4 @@ MinMaxPyramid::Extremes MinMaxPyramid::extremes(std::size_t first, std::size_t l
     return e;
 }
 
-void MinMaxPyramid::prefetch(std::size_t boundary) const {
-    if (base_ == nullptr || base_->empty()) return;
-    const std::size_t n = base_->size();
-    const double* v = base_->data();
-    __builtin_prefetch(v + std::min(boundary, n - 1));
-    __builtin_prefetch(v + (boundary >= kSmallestBlock ? boundary - kSmallestBlock : 0));
-    // The small levels stay in the cache anyway.
-    constexpr std::size_t cached = 2048;
-    for (std::size_t k = 0; k < levels_.size() && levels_[k].size() > cached; ++k) {
-        const std::size_t block = std::min(boundary / (kSmallestBlock << k), levels_[k].size() - 1);
-        __builtin_prefetch(&levels_[k][block]);
-        if (block > 0) __builtin_prefetch(&levels_[k][block - 1]);
-    }
-}
-
 }  // namespace orvex

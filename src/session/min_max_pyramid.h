@@ -10,7 +10,7 @@ namespace orvex {
 
 // Levels of blocks of 8, 16, 32 … values (2^k for k >= 3), each block holding its minimum and
 // maximum side by side. A range costs a plain scan of at most 7 values at each end and at most
-// two blocks per level: about 40 steps for a range of a million. The smallest blocks hold 8
+// two blocks per level: a few dozen steps even for a range of millions. The smallest blocks hold 8
 // values so that the pyramid takes half a value's room per value (4 MB for a million samples)
 // and the ends are scanned from one or two cache lines. The values are not copied: they must
 // stay where they are, unchanged, for as long as the pyramid is used.
@@ -25,10 +25,6 @@ class MinMaxPyramid {
     };
     // Extremes of values[first, last); first < last <= size. An empty range gives {+inf, -inf}.
     Extremes extremes(std::size_t first, std::size_t last) const;
-
-    // Asks the processor for what a range starting or ending at boundary reads, so that a caller
-    // with many ranges to look up can have their memory reads overlap.
-    void prefetch(std::size_t boundary) const;
 
     static constexpr std::size_t kSmallestBlock = 8;
 

@@ -37,9 +37,8 @@ std::size_t gallop(const std::vector<double>& v, std::size_t from, double t) {
 
 // ends[c]: the first sample of [lo, hi) at or after the right edge of column c (hi for the last).
 // Two sweeps: the first finds each edge among the sparse times, which stay in the cache, and
-// asks for the stretch of the full times it falls in; the second finds the edge in that stretch,
-// by then mostly fetched, and asks for what the column's extremes will read. The memory reads of
-// all columns thus overlap instead of waiting for each other one by one.
+// asks for the stretch of 16 full times it falls in; the second finds the edge in that stretch,
+// by then mostly fetched, so the reads of all columns overlap instead of waiting one by one.
 std::vector<std::size_t> columnEnds(const PlotSeries& series, std::size_t lo, std::size_t hi,
                                     double from, double width, int columns) {
     constexpr std::size_t stride = PlotSeries::kTimeStride;
@@ -61,14 +60,13 @@ std::vector<std::size_t> columnEnds(const PlotSeries& series, std::size_t lo, st
         k = ends[c];
         const std::size_t first = k > 0 ? (k - 1) * stride + 1 : 0;
         const std::size_t last = std::min(k * stride, times.size());
-        const auto j = static_cast<std::size_t>(
-            std::lower_bound(begin + static_cast<std::ptrdiff_t>(first),
-                             begin + static_cast<std::ptrdiff_t>(last),
-                             from + double(c + 1) * width) -
-            begin);
+        const auto j =
+            static_cast<std::size_t>(std::lower_bound(begin + static_cast<std::ptrdiff_t>(first),
+                                                      begin + static_cast<std::ptrdiff_t>(last),
+                                                      from + double(c + 1) * width) -
+                                     begin);
         ends[c] = std::clamp(j, previous, hi);
         previous = ends[c];
-        series.pyramid().prefetch(previous);
     }
     return ends;
 }

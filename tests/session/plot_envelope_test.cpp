@@ -131,8 +131,8 @@ TEST(PlotEnvelope, EqualsAColumnByColumnScanForRandomSeriesRangesAndWidths) {
                     to = t1;
             }
             const int columns = width(rng) / (view % 3 + 1);
-            const std::string where = "n " + std::to_string(n) + " view " +
-                                      std::to_string(view) + " columns " + std::to_string(columns);
+            const std::string where = "n " + std::to_string(n) + " view " + std::to_string(view) +
+                                      " columns " + std::to_string(columns);
             expectSameLine(decimate(series, from, to, columns),
                            referenceEnvelope(s, from, to, columns, kPassGapSeconds), where);
         }

@@ -197,8 +197,8 @@ void PlotCanvas::setCursorTime(double t) {
             const std::size_t n = nearestSample(s->samples(), t);
             readout_ << QStringLiteral("%1: %2 %3 at %4")
                             .arg(parameterName(trace.index),
-                                 QString::number(s->samples().values[n], 'g', 7), unitOf(trace.index),
-                                 utcText(s->samples().times[n]));
+                                 QString::number(s->samples().values[n], 'g', 7),
+                                 unitOf(trace.index), utcText(s->samples().times[n]));
         }
     }
     plot_->replot(QCustomPlot::rpQueuedReplot);

@@ -1,4 +1,4 @@
-// Samples, passes, envelopes and X-Y pairs of the plot workspace.
+// Samples, passes and X-Y pairs of the plot workspace.
 #include "session/plot_data.h"
 
 #include <algorithm>
@@ -49,36 +49,6 @@ void sortByTime(Samples& s) {
 // A time that could not be converted cannot be placed on the axis.
 bool placeable(DateValue t) {
     return !(t == kZeroDate);
-}
-
-// A break keeps x ascending (half way between its neighbours) so a drawing that expects sorted
-// keys accepts it; its y is NaN.
-void pushBreak(Polyline& line, double nextX) {
-    line.x.push_back(line.x.empty() ? nextX : (line.x.back() + nextX) / 2);
-    line.y.push_back(std::nan(""));
-}
-
-void pushPoint(Polyline& line, double x, double y) {
-    line.x.push_back(x);
-    line.y.push_back(y);
-}
-
-// The first index from i on (below hi) whose time is not before t. Columns advance a little at a
-// time, so a search galloping forward from i touches a few neighbouring cache lines where a
-// binary search over the rest of the series would miss the cache at every step.
-std::size_t columnEndAfter(const std::vector<double>& times, std::size_t i, std::size_t hi,
-                           double t) {
-    std::size_t step = 1;
-    std::size_t low = i;
-    while (low + step < hi && times[low + step] < t) {
-        low += step;
-        step *= 2;
-    }
-    const auto begin = times.begin();
-    return static_cast<std::size_t>(
-        std::lower_bound(begin + static_cast<std::ptrdiff_t>(low),
-                         begin + static_cast<std::ptrdiff_t>(std::min(low + step, hi)), t) -
-        begin);
 }
 
 }  // namespace
@@ -133,106 +103,11 @@ std::vector<TimeRange> passesOf(const std::vector<double>& sortedTimes, double g
     return passes;
 }
 
-MinMaxPyramid::MinMaxPyramid(const std::vector<double>& values) : base_(&values) {
-    const std::vector<double>* lowMin = &values;
-    const std::vector<double>* lowMax = &values;
-    while (lowMin->size() > kFanOut) {
-        const std::size_t blocks = (lowMin->size() + kFanOut - 1) / kFanOut;
-        std::vector<double> mins(blocks), maxs(blocks);
-        for (std::size_t b = 0; b < blocks; ++b) {
-            const std::size_t first = b * kFanOut;
-            const std::size_t last = std::min(first + kFanOut, lowMin->size());
-            mins[b] = *std::min_element(lowMin->begin() + first, lowMin->begin() + last);
-            maxs[b] = *std::max_element(lowMax->begin() + first, lowMax->begin() + last);
-        }
-        mins_.push_back(std::move(mins));
-        maxs_.push_back(std::move(maxs));
-        lowMin = &mins_.back();
-        lowMax = &maxs_.back();
-    }
-}
-
-MinMaxPyramid::Extremes MinMaxPyramid::extremes(std::size_t first, std::size_t last) const {
-    Extremes e;
-    const auto take = [&](int level, std::size_t block) {
-        const double lo = level < 0 ? (*base_)[block] : mins_[level][block];
-        const double hi = level < 0 ? (*base_)[block] : maxs_[level][block];
-        e.min = std::min(e.min, lo);
-        e.max = std::max(e.max, hi);
-    };
-    // Climb while whole blocks of the next level fit: the ragged ends are taken at each level on
-    // the way up, the middle at the highest level reached.
-    int level = -1;
-    std::size_t size = 1;
-    const int levels = static_cast<int>(mins_.size());
-    while (first < last) {
-        const std::size_t next = size * kFanOut;
-        if (level + 1 >= levels || last - first < next) {
-            for (std::size_t b = first / size; b < last / size; ++b) take(level, b);
-            break;
-        }
-        for (; first < last && first % next != 0; first += size) take(level, first / size);
-        for (; last > first && last % next != 0; last -= size) take(level, (last - size) / size);
-        ++level;
-        size = next;
-    }
-    return e;
-}
-
 std::pair<std::size_t, std::size_t> samplesWithin(const Samples& samples, double from, double to) {
     const auto begin = samples.times.begin();
     const auto first = std::lower_bound(begin, samples.times.end(), from);
     const auto last = std::upper_bound(first, samples.times.end(), to);
     return {static_cast<std::size_t>(first - begin), static_cast<std::size_t>(last - begin)};
-}
-
-Polyline decimate(const Samples& s, const MinMaxPyramid& pyramid, double from, double to,
-                  int columns, double gapSeconds) {
-    Polyline line;
-    if (s.empty() || columns <= 0 || !(to > from)) return line;
-    const auto [lo, hi] = samplesWithin(s, from, to);
-    // One sample beyond each edge keeps the line running to the border.
-    const std::size_t start = lo > 0 ? lo - 1 : lo;
-    const std::size_t end = hi < s.size() ? hi + 1 : hi;
-    std::size_t previous = s.size();  // the last sample drawn so far
-    const auto joinFrom = [&](std::size_t next, double nextX) {
-        if (previous != s.size() && s.times[next] - s.times[previous] > gapSeconds)
-            pushBreak(line, nextX);
-    };
-    if (hi - lo <= 2 * static_cast<std::size_t>(columns)) {
-        for (std::size_t i = start; i < end; ++i) {
-            joinFrom(i, s.times[i]);
-            pushPoint(line, s.times[i], s.values[i]);
-            previous = i;
-        }
-        return line;
-    }
-    line.decimated = true;
-    if (start < lo) {
-        pushPoint(line, s.times[start], s.values[start]);
-        previous = start;
-    }
-    const double width = (to - from) / columns;
-    std::size_t i = lo;
-    for (int c = 0; c < columns && i < hi; ++c) {
-        std::size_t j = hi;
-        if (c + 1 < columns) {
-            j = columnEndAfter(s.times, i, hi, from + (c + 1) * width);
-        }
-        if (j == i) continue;
-        const double x = from + (c + 0.5) * width;
-        joinFrom(i, x);
-        const MinMaxPyramid::Extremes e = pyramid.extremes(i, j);
-        pushPoint(line, x, e.min);
-        pushPoint(line, x, e.max);
-        previous = j - 1;
-        i = j;
-    }
-    if (end > hi) {
-        joinFrom(hi, s.times[hi]);
-        pushPoint(line, s.times[hi], s.values[hi]);
-    }
-    return line;
 }
 
 std::size_t nearestSample(const Samples& samples, double t) {

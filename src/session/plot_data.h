@@ -1,13 +1,12 @@
 // Data behind the plot workspace, free of any toolkit: a parameter's samples as parallel vectors
-// of time and value, a min/max pyramid for per-pixel-column envelopes that never drop an extreme,
-// passes (runs of frames without a long gap), X-Y pairing and the nearest sample to a time.
-// Only the session's counting, time and value accessors are used, so a different frame store
-// keeps working underneath.
+// of time and value, passes (runs of frames without a long gap), X-Y pairing and the nearest
+// sample to a time (the envelopes drawn of them are in plot_envelope.h). Only the session's
+// counting, time and value accessors are used, so a different frame store keeps working
+// underneath.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "decode/parameter_row.h"
@@ -45,39 +44,6 @@ std::vector<TimeRange> logPasses(const Session& session, double gapSeconds = kPa
 // Runs of ascending times without a step longer than gapSeconds.
 std::vector<TimeRange> passesOf(const std::vector<double>& sortedTimes,
                                 double gapSeconds = kPassGapSeconds);
-
-// Minimum and maximum of blocks of 4, 16, 64 … values, so the extremes of any index range
-// cost a few dozen steps instead of one step per value.
-class MinMaxPyramid {
-  public:
-    MinMaxPyramid() = default;
-    explicit MinMaxPyramid(const std::vector<double>& values);
-
-    struct Extremes {
-        double min = std::numeric_limits<double>::infinity();
-        double max = -std::numeric_limits<double>::infinity();
-    };
-    // Extremes of values[first, last); first < last <= size.
-    Extremes extremes(std::size_t first, std::size_t last) const;
-
-  private:
-    static constexpr std::size_t kFanOut = 4;
-    const std::vector<double>* base_ = nullptr;
-    std::vector<std::vector<double>> mins_, maxs_;  // level k has blocks of 4^(k+1)
-};
-
-// A polyline ready to draw, x ascending: a point with NaN y breaks the line at a gap.
-struct Polyline {
-    std::vector<double> x, y;
-    bool decimated = false;
-};
-
-// The samples over [from, to] for a plot columns pixels wide. With more samples than two per
-// column each column that holds samples gives its minimum and maximum (so a single spike among
-// millions stays visible); otherwise the raw samples, with one beyond each edge. Steps in time
-// longer than gapSeconds become breaks.
-Polyline decimate(const Samples& samples, const MinMaxPyramid& pyramid, double from, double to,
-                  int columns, double gapSeconds = kPassGapSeconds);
 
 // The index of the sample nearest in time to t, or samples.size() when there is none.
 std::size_t nearestSample(const Samples& samples, double t);

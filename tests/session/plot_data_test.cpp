@@ -13,6 +13,7 @@
 #include "decode/packet_decoder.h"
 #include "session/open_log.h"
 #include "session/plot_csv.h"
+#include "session/plot_envelope.h"
 #include "session/plot_workspace.h"
 #include "session/session.h"
 
@@ -74,8 +75,8 @@ TEST(PlotDecimation, ASingleSpikeInTenMillionSamplesIsAlwaysDrawn) {
     const std::size_t spikeAt = 6'543'210;
     s.values[spikeAt] = 50.0;
     s.values[spikeAt + 1000] = -40.0;  // and a single dip
-    const MinMaxPyramid pyramid(s.values);
     const double t0 = s.times.front(), t1 = s.times.back();
+    const PlotSeries series(std::move(s));
     // Whole range, zoomed views containing the spike and views of every plot width.
     const std::vector<std::tuple<double, double, int>> views = {
         {t0, t1, 800},
@@ -85,7 +86,7 @@ TEST(PlotDecimation, ASingleSpikeInTenMillionSamplesIsAlwaysDrawn) {
         {t0 + 6.5e5, t0 + 6.6e5, 7},
         {t0 + 654321.0 - 5, t0 + 654421.0 + 5, 1600}};
     for (const auto& [a, b, columns] : views) {
-        const Polyline line = decimate(s, pyramid, a, b, columns);
+        const Polyline line = decimate(series, a, b, columns);
         const auto [lo, hi] = drawnExtremes(line, a, b);
         EXPECT_EQ(hi, 50.0) << a << ' ' << b << ' ' << columns;
         EXPECT_EQ(lo, -40.0) << a << ' ' << b << ' ' << columns;
@@ -103,10 +104,10 @@ TEST(PlotDecimation, EveryColumnKeepsTheExtremesOfItsSamples) {
         s.times.push_back(t);
         s.values.push_back(value(rng));
     }
-    const MinMaxPyramid pyramid(s.values);
+    const PlotSeries series(s);
     const int columns = 97;
     const double from = 1000, to = 30000, width = (to - from) / columns;
-    const Polyline line = decimate(s, pyramid, from, to, columns);
+    const Polyline line = decimate(series, from, to, columns);
     ASSERT_TRUE(line.decimated);
     for (int c = 0; c < columns; ++c) {
         const double a = from + c * width, b = from + (c + 1) * width;
@@ -125,21 +126,20 @@ TEST(PlotDecimation, EveryColumnKeepsTheExtremesOfItsSamples) {
 
 TEST(PlotDecimation, RawPointsWhenZoomedInAndBreaksAtGaps) {
     // Two passes of four samples, an hour apart.
-    const Samples s =
-        makeSamples({0, 10, 20, 30, 3630, 3640, 3650, 3660}, {1, 2, 3, 4, 5, 6, 7, 8});
-    const MinMaxPyramid pyramid(s.values);
-    Polyline line = decimate(s, pyramid, 15, 3645, 100);
+    const PlotSeries s(
+        makeSamples({0, 10, 20, 30, 3630, 3640, 3650, 3660}, {1, 2, 3, 4, 5, 6, 7, 8}));
+    Polyline line = decimate(s, 15, 3645, 100);
     EXPECT_FALSE(line.decimated);
     // One sample beyond each edge, and a break between the passes.
     ASSERT_EQ(line.x.size(), 7u);
     EXPECT_EQ(line.x[0], 10);
     EXPECT_TRUE(std::isnan(line.y[3]));
     EXPECT_EQ(line.x[6], 3650);
-    line = decimate(s, pyramid, 0, 3660, 2);  // two columns, one per pass
+    line = decimate(s, 0, 3660, 2);  // two columns, one per pass
     EXPECT_TRUE(line.decimated);
     EXPECT_EQ(std::count_if(line.y.begin(), line.y.end(), [](double y) { return std::isnan(y); }),
               1);
-    EXPECT_TRUE(decimate(s, pyramid, 100, 50, 10).x.empty());
+    EXPECT_TRUE(decimate(s, 100, 50, 10).x.empty());
 }
 
 TEST(PlotPasses, ARunOfFramesEndsAtAGapOfMoreThanTenMinutes) {

@@ -34,6 +34,9 @@ PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
     // Each panel has a legend of its own; the first one made must not collect every trace.
     plot_->setAutoAddPlottableToLegend(false);
     plot_->setPlottingHint(QCP::phFastPolylines, true);
+    // One paint buffer instead of two: the overlay layer holds only the rubber band, and a
+    // second window-sized buffer costs a clear and a blend at every repaint.
+    plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     connect(plot_, &QCustomPlot::legendClick, this,
             [this](QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent*) {
                 // Later: the toggle rebuilds the panels, legend and item included, while the plot
@@ -61,13 +64,18 @@ void PlotCanvas::setSession(const Session* session) {
     emit timeRangeChanged(range_.from, range_.to);
 }
 
-const PlotCanvas::Series* PlotCanvas::series(ParameterIndex index) {
+void PlotCanvas::setSampleSource(SampleSource source) {
+    source_ = std::move(source);
+    cache_.clear();
+    rebuild();
+}
+
+const PlotSeries* PlotCanvas::series(ParameterIndex index) {
     if (session_ == nullptr) return nullptr;
     auto found = cache_.find(index);
     if (found == cache_.end()) {
-        auto s = std::make_unique<Series>();
-        s->samples = parameterSamples(*session_, index);
-        s->pyramid = MinMaxPyramid(s->samples.values);  // s stays where it is: no dangling base
+        auto s = std::make_unique<PlotSeries>(source_ ? source_(index)
+                                                      : parameterSamples(*session_, index));
         found = cache_.emplace(index, std::move(s)).first;
     }
     return found->second.get();
@@ -88,8 +96,8 @@ void PlotCanvas::applyLayout(const WorkspaceLayout& layout) {
 }
 
 bool PlotCanvas::addParameter(ParameterIndex index, int panel) {
-    const Series* s = series(index);
-    if (s == nullptr || s->samples.empty()) return false;
+    const PlotSeries* s = series(index);
+    if (s == nullptr || s->samples().empty()) return false;
     const bool newPanel = panel < 0 || panel >= static_cast<int>(layout_.panels.size());
     if (!newPanel && hasTrace(layout_.panels[std::size_t(panel)], index)) return false;
     // The first palette colour nobody uses yet.

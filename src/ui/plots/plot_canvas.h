@@ -6,12 +6,14 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "decode/limits.h"
 #include "session/plot_data.h"
+#include "session/plot_envelope.h"
 #include "session/plot_workspace.h"
 
 class QCustomPlot;
@@ -44,6 +46,11 @@ class PlotCanvas : public QWidget {
 
     // The session whose log is plotted; nullptr or a newly loaded log drops the cached samples.
     void setSession(const Session* session);
+    // Where a parameter's samples come from when it is first plotted: the session's log unless a
+    // source is set here (the benchmarks plot synthetic series of a million samples on the
+    // log's time axis). Drops the cached samples; an empty function restores the log's.
+    using SampleSource = std::function<Samples(ParameterIndex)>;
+    void setSampleSource(SampleSource source);
     // Limits drawn as bands (dashed lines at each bound) behind the traces of time panels; the
     // set must outlive the canvas, or be replaced. nullptr: none.
     void setLimits(const LimitSet* limits);
@@ -90,6 +97,13 @@ class PlotCanvas : public QWidget {
     // The panel's axis rect, or nullptr.
     QCPAxisRect* panelRect(int panel) const;
     int panelAt(const QPoint& plotPosition) const;
+    // The plotted sample drawn nearest to a point of the plot, within a few pixels, in a time
+    // panel: its parameter and frame slot; index 0 when there is none.
+    struct SampleHit {
+        ParameterIndex index = 0;
+        std::size_t slot = 0;
+    };
+    SampleHit sampleAt(const QPoint& plotPosition) const;
     // The drawn points of a trace (tests look at them), empty when it is not plotted.
     std::vector<std::pair<double, double>> drawnPoints(int panel, ParameterIndex index) const;
 
@@ -100,15 +114,13 @@ class PlotCanvas : public QWidget {
     void layoutChanged();
     void timeRangeChanged(double from, double to);
     void cursorMoved(const QStringList& readout);
+    // A double-click on a plotted sample (a double-click elsewhere shows the whole log).
+    void sampleActivated(ParameterIndex index, std::size_t slot);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    struct Series {
-        Samples samples;
-        MinMaxPyramid pyramid;
-    };
     struct PanelView {
         QCPAxisRect* rect = nullptr;
         QCPLegend* legend = nullptr;
@@ -118,7 +130,7 @@ class PlotCanvas : public QWidget {
         std::vector<QCPAbstractPlottable*> plottables;  // one per trace; nullptr for the X one
     };
 
-    const Series* series(ParameterIndex index);
+    const PlotSeries* series(ParameterIndex index);
     void rebuild();
     void buildPanel(int panel, int row);
     QCPAxis* unitAxis(PanelView& view, const QString& unit);
@@ -136,15 +148,17 @@ class PlotCanvas : public QWidget {
     void showContextMenu(const QPoint& pos);
     bool handleKey(QKeyEvent* event);
     bool handleDrop(QDropEvent* event);
+    void handleDoubleClick(QMouseEvent* event);
     void updateTickFormat();
     void emitLayoutChanged();
 
     QCustomPlot* plot_ = nullptr;
     const Session* session_ = nullptr;
+    SampleSource source_;
     const LimitSet* limits_ = nullptr;
     // Per panel: parameter index and the value of each bound line drawn for it.
     std::vector<std::vector<std::pair<ParameterIndex, double>>> limitLines_;
-    std::map<ParameterIndex, std::unique_ptr<Series>> cache_;
+    std::map<ParameterIndex, std::unique_ptr<PlotSeries>> cache_;
     WorkspaceLayout layout_;
     std::vector<PanelView> views_;
     TimeRange whole_, range_;

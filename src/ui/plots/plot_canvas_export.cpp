@@ -47,9 +47,9 @@ bool PlotCanvas::saveCsv(const QString& path, bool wide) {
     std::set<ParameterIndex> seen;
     for (const PlotPanelLayout& p : layout_.panels) {
         for (const PlotTrace& t : p.traces) {
-            const Series* s = series(t.index);
+            const PlotSeries* s = series(t.index);
             if (s == nullptr || !seen.insert(t.index).second) continue;
-            columns.push_back({t.index, &s->samples});
+            columns.push_back({t.index, &s->samples()});
         }
     }
     std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);

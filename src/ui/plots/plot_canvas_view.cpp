@@ -64,13 +64,13 @@ void PlotCanvas::refreshTimePanel(int panel, int columns) {
     std::vector<Extent> extents(v.unitAxes.size());
     for (std::size_t k = 0; k < p.traces.size(); ++k) {
         auto* graph = static_cast<QCPGraph*>(v.plottables[k]);
-        const Series* s = series(p.traces[k].index);
+        const PlotSeries* s = series(p.traces[k].index);
         if (graph == nullptr || s == nullptr) continue;
         if (!p.traces[k].visible) {
             graph->data()->clear();
             continue;
         }
-        const Polyline line = decimate(s->samples, s->pyramid, range_.from, range_.to, columns);
+        const Polyline line = decimate(*s, range_.from, range_.to, columns);
         QVector<QCPGraphData> points(static_cast<qsizetype>(line.x.size()));
         const auto axis = std::find(v.unitAxes.begin(), v.unitAxes.end(), graph->valueAxis());
         Extent& e = extents[std::size_t(axis - v.unitAxes.begin())];
@@ -91,16 +91,16 @@ void PlotCanvas::refreshTimePanel(int panel, int columns) {
 void PlotCanvas::refreshXYPanel(int panel) {
     PanelView& v = views_[std::size_t(panel)];
     const PlotPanelLayout& p = layout_.panels[std::size_t(panel)];
-    const Series* xs = series(p.xIndex);
+    const PlotSeries* xs = series(p.xIndex);
     Extent xExtent;
     std::vector<Extent> extents(v.unitAxes.size());
     for (std::size_t k = 0; k < p.traces.size(); ++k) {
         auto* curve = static_cast<QCPCurve*>(v.plottables[k]);
-        const Series* ys = series(p.traces[k].index);
+        const PlotSeries* ys = series(p.traces[k].index);
         if (curve == nullptr || ys == nullptr || xs == nullptr) continue;
         const double tolerance = samePacket(p.xIndex, p.traces[k].index) ? 0 : kXYToleranceSeconds;
         const XYPairs pairs =
-            pairSamples(xs->samples, ys->samples, range_.from, range_.to, tolerance);
+            pairSamples(xs->samples(), ys->samples(), range_.from, range_.to, tolerance);
         QVector<QCPCurveData> points(static_cast<qsizetype>(pairs.x.size()));
         const auto axis = std::find(v.unitAxes.begin(), v.unitAxes.end(), curve->valueAxis());
         Extent& e = extents[std::size_t(axis - v.unitAxes.begin())];
@@ -192,13 +192,13 @@ void PlotCanvas::setCursorTime(double t) {
             v.cursor->setVisible(true);
         }
         for (const PlotTrace& trace : layout_.panels[i].traces) {
-            const Series* s = series(trace.index);
-            if (s == nullptr || s->samples.empty()) continue;
-            const std::size_t n = nearestSample(s->samples, t);
+            const PlotSeries* s = series(trace.index);
+            if (s == nullptr || s->samples().empty()) continue;
+            const std::size_t n = nearestSample(s->samples(), t);
             readout_ << QStringLiteral("%1: %2 %3 at %4")
                             .arg(parameterName(trace.index),
-                                 QString::number(s->samples.values[n], 'g', 7), unitOf(trace.index),
-                                 utcText(s->samples.times[n]));
+                                 QString::number(s->samples().values[n], 'g', 7),
+                                 unitOf(trace.index), utcText(s->samples().times[n]));
         }
     }
     plot_->replot(QCustomPlot::rpQueuedReplot);
@@ -287,7 +287,7 @@ bool PlotCanvas::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop:
             return handleDrop(static_cast<QDropEvent*>(event));
         case QEvent::MouseButtonDblClick:
-            setTimeRange(whole_);
+            handleDoubleClick(static_cast<QMouseEvent*>(event));
             return true;
         default:
             return QWidget::eventFilter(watched, event);

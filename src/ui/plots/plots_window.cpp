@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "session/session.h"
+#include "ui/frame_inspector.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plot_lists.h"
 #include "ui/plots/plot_text.h"
@@ -77,6 +78,7 @@ PlotsWindow::PlotsWindow(const Session& session, QWidget* parent)
     connect(canvas_, &PlotCanvas::timeRangeChanged, this, &PlotsWindow::showRange);
     connect(canvas_, &PlotCanvas::cursorMoved, this,
             [this](const QStringList& lines) { readout_->setText(lines.join(QLatin1Char('\n'))); });
+    connect(canvas_, &PlotCanvas::sampleActivated, this, &PlotsWindow::inspectFrame);
 
     resize(1200, 800);
     restoreGeometry(settings().value(kGeometryKey).toByteArray());
@@ -189,12 +191,29 @@ void PlotsWindow::buildMenus() {
 }
 
 void PlotsWindow::sessionChanged() {
+    // The frame it shows belonged to the log before.
+    if (inspector_ != nullptr) inspector_->close();
     canvas_->setSession(&session_);
     const QString name = QFileInfo(QString::fromStdString(session_.logPath)).fileName();
     canvas_->setTitle(name.isEmpty() ? tr("Plots") : tr("ORVEX-1 telemetry, %1").arg(name));
     setWindowTitle(name.isEmpty() ? tr("Plots") : tr("Plots – %1").arg(name));
     fillPresets();
     refreshPlottedList();
+}
+
+void PlotsWindow::inspectFrame(ParameterIndex index, std::size_t slot) {
+    if (inspector_ == nullptr) {
+        inspector_ = new FrameInspector(session_, this);
+        inspector_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    inspector_->showFrame(index, slot);
+    inspector_->show();
+    inspector_->raise();
+    inspector_->activateWindow();
+}
+
+FrameInspector* PlotsWindow::frameInspector() const {
+    return inspector_;
 }
 
 bool PlotsWindow::addParameter(int index) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include "session/plot_data.h"
@@ -21,6 +22,7 @@ struct Session;
 
 namespace orvex::ui {
 
+class FrameInspector;
 class PlotCanvas;
 class PlottedList;
 
@@ -44,6 +46,10 @@ class PlotsWindow : public QMainWindow {
     // Shows the rows whose index, caption, unit, page or packet contain the text.
     void setFilter(const QString& text);
     int visibleParameterRows() const;
+    // Opens the frame inspector (one per window) on a frame as seen through a parameter: a
+    // double-click on a plotted sample does this. nullptr until then, or once it is closed.
+    void inspectFrame(ParameterIndex index, std::size_t slot);
+    FrameInspector* frameInspector() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +80,7 @@ class PlotsWindow : public QMainWindow {
     QDateTimeEdit* to_ = nullptr;
     QLabel* readout_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QPointer<FrameInspector> inspector_;
     bool applyingPreset_ = false;
 };
 

@@ -77,9 +77,9 @@ const CounterChecks& counterChecks() {
     return checks;
 }
 
-enum class LineKind { Beacon, Reference, Packet, Other };
+}  // namespace
 
-LineKind classify(const FrameStore& frames, std::size_t i, int& decoder) {
+LineKind classifyFrame(const FrameStore& frames, std::size_t i, int& decoder) {
     if (frames.isStandard(i)) {
         const int type = frames.frameBytes(i).raw(1);
         if (type == 0x07) return LineKind::Beacon;
@@ -93,6 +93,8 @@ LineKind classify(const FrameStore& frames, std::size_t i, int& decoder) {
     return decoder >= 0 ? LineKind::Packet : LineKind::Other;
 }
 
+namespace {
+
 // Decodes the frames of a share: the kinds of its rows, its beacons and clock references, and
 // the first frame at which each counter fails. Only counters can fail; everything else is
 // converted when the table is read.
@@ -102,7 +104,7 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
     const CounterChecks& counters = counterChecks();
     for (std::size_t i = share.first; i <= share.last; ++i) {
         int k = -1;
-        switch (classify(frames, i, k)) {
+        switch (classifyFrame(frames, i, k)) {
             case LineKind::Beacon:
                 share.beaconRows.push_back(i);
                 break;

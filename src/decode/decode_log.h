@@ -31,6 +31,11 @@ struct DecodedLog {
     std::int32_t clockOffset = 0;  // as the clock-reference frames left it
 };
 
+// What a stored frame is to the decode pass; for a packet, decoder is its position in
+// packetDecoders().
+enum class LineKind { Beacon, Reference, Packet, Other };
+LineKind classifyFrame(const FrameStore& frames, std::size_t i, int& decoder);
+
 // Called after each frame with the frames done and the total.
 using DecodeProgress = std::function<void(std::size_t done, std::size_t total)>;
 

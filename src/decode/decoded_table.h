@@ -24,6 +24,14 @@ class DecodedTable {
     // One empty row per frame of the store, whose bytes the values are read from.
     void reset(const FrameStore& frames);
     std::size_t rowCount() const { return kinds_.size(); }
+    // Empty rows for the frames appended to the store since (a followed log grows).
+    void growTo(std::size_t rows) {
+        kinds_.resize(rows, static_cast<std::int8_t>(PacketKind::None));
+    }
+    // The row at which the scan of index stopped, or kNotStopped.
+    std::size_t stopRow(ParameterIndex index) const {
+        return stopRows_[static_cast<std::size_t>(index)];
+    }
 
     PacketKind kind(std::size_t row) const { return static_cast<PacketKind>(kinds_[row - 1]); }
     // The value of an index in a row; an empty value where none was decoded.

@@ -123,6 +123,17 @@ ChartModel buildChart(const Session& session) {
     return chart;
 }
 
+void extendChart(ChartModel& chart, std::string_view seriesLine, std::string_view valueText,
+                 char decimalSeparator) {
+    chart.values.push_back(readValueNumber(valueText, decimalSeparator));
+    chart.labels.emplace_back(seriesLine.size() >= kHourMinuteColumn
+                                  ? seriesLine.substr(kHourMinuteColumn - 1, kHourMinuteWidth)
+                                  : std::string_view{});
+    const std::size_t rows = chart.values.size();
+    chart.automaticAxis = rows <= kAutomaticAxisLimit;
+    chart.categoriesPerLabel = chart.automaticAxis ? 1 : categoriesPerLabel(rows);
+}
+
 void refreshChart(Session& session, ParameterIndex index) {
     const ParameterEntry* entry = findParameter(index);
     if (entry == nullptr) return;

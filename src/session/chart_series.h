@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/catalogue.h"
@@ -20,6 +21,10 @@ ChartModel buildChart(const std::vector<std::string>& seriesLines,
                       const std::vector<std::string>& valueTexts, char decimalSeparator);
 // The same from the session's series lists.
 ChartModel buildChart(const Session& session);
+
+// Adds one point to a chart built by buildChart, as if it had been built with one more line.
+void extendChart(ChartModel& chart, std::string_view seriesLine, std::string_view valueText,
+                 char decimalSeparator);
 
 // Categories per label and tick for N rows above 100: N / 20 rounded half to even.
 int categoriesPerLabel(std::size_t rows);

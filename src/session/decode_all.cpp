@@ -28,6 +28,8 @@ std::string solarSeriesLine(const Session& session, ParameterIndex index, int p)
     return {};
 }
 
+}  // namespace
+
 // The frame selector as the last completed solar-array scan left it.
 void finishFrameSelector(Session& session, const Outcomes& outcomes) {
     for (const ParameterRow& row : epsSolarArraysDecoder().rows) {
@@ -48,7 +50,7 @@ void finishFrameSelector(Session& session, const Outcomes& outcomes) {
 
 // The lists of index 363, the last selection of the pass, and the chart of the last selection
 // that completed; both rebuilt from the table rather than by scanning the frames again.
-void finishLastSelections(Session& session, const Outcomes& outcomes) {
+ParameterIndex finishLastSelections(Session& session, const Outcomes& outcomes) {
     WindowModel& m = session.model;
     ParameterIndex charted = 0;
     for (ParameterIndex index = kLastIndex; index > kClockReferenceIndex; --index) {
@@ -62,6 +64,7 @@ void finishLastSelections(Session& session, const Outcomes& outcomes) {
     }
     if (charted != kLastIndex) seriesFromTable(session, kLastIndex);
     if (!outcomes[kLastIndex].stopped) m.seriesCount = m.seriesLines.size();
+    return charted;
 }
 
 // The current value of every index whose scan listed a frame: that of its last frame.
@@ -74,8 +77,6 @@ void setCurrentValues(Session& session, const Outcomes& outcomes) {
         }
     }
 }
-
-}  // namespace
 
 DecodedLog decodeWithProgress(WindowModel& m, const FrameStore& frames, std::int32_t offset) {
     m.progress.maximum = kLastIndex;

@@ -22,4 +22,14 @@ void decodeAll(Session& session);
 DecodedLog decodeWithProgress(WindowModel& model, const FrameStore& frames, std::int32_t offset);
 void applyDecodedLog(Session& session, DecodedLog log);
 
+// Parts of applyDecodedLog, for a log that grows after its pass (see log_follow.h).
+using ScanOutcomes = std::array<ScanOutcome, kIndexSlots>;
+// The current value of every index whose scan listed a frame: that of its last frame.
+void setCurrentValues(Session& session, const ScanOutcomes& outcomes);
+// The frame selector as the last completed solar-array scan left it.
+void finishFrameSelector(Session& session, const ScanOutcomes& outcomes);
+// The lists of index 363, the pass's last selection, and the chart of the last selection that
+// completed; returns the index charted (0: none).
+ParameterIndex finishLastSelections(Session& session, const ScanOutcomes& outcomes);
+
 }  // namespace orvex

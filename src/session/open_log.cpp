@@ -52,6 +52,7 @@ namespace {
 
 // Puts the loaded frames and what the decode pass found into the session.
 void commit(Session& session, LoadResult& result, const std::string& path, DecodedLog decoded) {
+    session.follow.reset();  // a log opened plainly is not followed
     session.frames = std::move(result.frames);
     session.clockOffset = result.clockOffset;
     session.logPath = path;

@@ -7,6 +7,7 @@
 #include "ingest/clock_reference.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
+#include "session/log_follow.h"
 #include "session/session.h"
 
 namespace orvex {
@@ -115,6 +116,7 @@ void finishSolarArrayScan(Session& session) {
 
 void selectParameter(Session& session, ParameterIndex index) {
     if (session.logPath.empty()) return;
+    noteSelection(session, index);
     WindowModel& m = session.model;
     m.cubeFrameSelector.visible = false;
     m.cubeFramePositionVisible = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "decode/decode_log.h"
@@ -12,6 +13,8 @@
 
 namespace orvex {
 
+struct FollowState;  // see log_follow.h
+
 struct Session {
     FrameStore frames;
     std::int32_t clockOffset = 0;  // on-board time minus receive time, seconds
@@ -19,6 +22,7 @@ struct Session {
     DecodedTable table;
     WindowModel model;
     char decimalSeparator = '.';  // of value texts, written and read back alike
+    std::shared_ptr<FollowState> follow;  // while the log is followed as it grows
 
     // The time label of a decoded row; empty while no scan has filled the row.
     TimeLabelText rowTime(std::size_t row) const { return rowTimeLabel(frames, table, row); }

@@ -1,0 +1,212 @@
+// Incremental reading of a growing log. The timing rules are the loader's: a clock-reference
+// line moves the offset, frames ahead of the first one take its offset once it arrives, and
+// until then they take what a load ending at the current last line would give them.
+#include "ingest/log_tail.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "ingest/clock_reference.h"
+#include "ingest/line_parser.h"
+
+namespace orvex {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kTailCheck = 256;
+
+// Bytes of data[0..size) that form complete lines: up to the last LF, or the last CR that is
+// followed by a byte (which is then known not to be its LF).
+std::size_t completeLines(const char* data, std::size_t size) {
+    std::size_t p = size;
+    while (p > 0) {
+        --p;
+        if (data[p] == '\n') return p + 1;
+        if (data[p] == '\r' && p + 1 < size) return p + 1;
+    }
+    return 0;
+}
+
+void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
+    if (report.warnings.size() < LoadReport::kMaxWarnings) {
+        report.warnings.push_back({lineNumber, std::move(reason)});
+    }
+}
+
+}  // namespace
+
+LogTail::~LogTail() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LogTail::open(const std::string& path, std::int32_t startOffset, std::string& reason) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "only a regular file can be followed";
+        return false;
+    }
+    path_ = path;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    startOffset_ = offset_ = provisional_ = startOffset;
+    return true;
+}
+
+bool LogTail::unchanged(std::string& reason) {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (info.st_dev != device_ || info.st_ino != inode_) {
+        reason = "replaced by another file";
+        return false;
+    }
+    if (info.st_size < consumed_) {
+        reason = "shortened";
+        return false;
+    }
+    std::string now(tailCheck_.size(), '\0');
+    const auto at = static_cast<off_t>(consumed_ - static_cast<long long>(tailCheck_.size()));
+    if (::pread(fd_, now.data(), now.size(), at) != static_cast<ssize_t>(now.size()) ||
+        now != tailCheck_) {
+        reason = "rewritten";
+        return false;
+    }
+    return true;
+}
+
+TailRead LogTail::read(FrameStore& frames) {
+    TailRead result;
+    if (!unchanged(result.reason)) {
+        result.status = ::access(path_.c_str(), F_OK) != 0 && errno == ENOENT
+                            ? TailRead::Status::Missing
+                            : TailRead::Status::Restart;
+        return result;
+    }
+    const std::size_t before = readStart_ = frames.count();
+    if (buffer_.empty()) buffer_.resize(kChunk);
+    for (;;) {
+        const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), consumed_);
+        if (got < 0) {
+            result.status = TailRead::Status::Failed;
+            result.reason = std::strerror(errno);
+            return result;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        const std::size_t complete = completeLines(buffer_.data(), size);
+        if (complete == 0) {
+            if (size < buffer_.size()) break;
+            buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
+            continue;
+        }
+        storeRun(std::string_view(buffer_.data(), complete), frames);
+        const std::size_t keep = std::min(complete, kTailCheck);
+        tailCheck_.assign(buffer_.data() + complete - keep, keep);
+        consumed_ += static_cast<long long>(complete);
+        if (size < buffer_.size()) break;
+    }
+    if (buffer_.size() > kChunk) buffer_.resize(kChunk);
+    result.retimedUpTo = settlePending(frames, before);
+    result.newFrames = frames.count() - before;
+    return result;
+}
+
+void LogTail::storeRun(std::string_view run, FrameStore& frames) {
+    ParsedRun parsed;
+    parseRun(run, parsed);
+    for (const ParsedLine& line : parsed.lines) {
+        const std::size_t lineNumber = lines_ + line.lineNumber;
+        // A standard line is a reference line when its first byte is 00 (as the loader has it).
+        if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
+            const ReferenceCheck check = checkReferenceFrame(line.raw);
+            if (!check.offset) {
+                ++report_.badReferenceFrames;
+                warn(report_, lineNumber, "clock-reference frame ignored: " + check.problem);
+            }
+            if (check.offset) offset_ = *check.offset;
+            if (!pendingResolved_) {
+                resolve(frames, check.offset ? *check.offset : startOffset_);
+            }
+        }
+        storeLine(line, lineNumber, frames);
+    }
+    if (parsed.lineCount > 0) lastLineEmpty_ = parsed.lastLineEmpty;
+    lines_ += parsed.lineCount;
+}
+
+void LogTail::storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames) {
+    if (line.hasReceiveTime) {
+        ++timedLines_;
+    } else {
+        ++report_.unreadableReceiveTimes;
+        warn(report_, lineNumber, "no receive time at columns 145-157");
+    }
+    if (line.standard) {
+        frames.appendStandard(line.standardLine, offset_);
+    } else {
+        DateValue frameTime = line.received;
+        frameTime.seconds += offset_;
+        frames.appendOther(line.raw, frameTime);
+    }
+    if (!pendingResolved_) pending_.emplace_back(frames.count(), line.received);
+    report_.frames = frames.count();
+}
+
+// The first clock-reference line: every frame ahead of it takes its offset for good.
+void LogTail::resolve(FrameStore& frames, std::int32_t offset) {
+    for (auto [slot, received] : pending_) {
+        received.seconds += offset;
+        frames.setFrameTime(slot, received);
+    }
+    if (offset != provisional_) {
+        for (const auto& p : pending_) {
+            if (p.first <= readStart_) retimedBy_ = std::max(retimedBy_, p.first);
+        }
+    }
+    pending_.clear();
+    pending_.shrink_to_fit();
+    pendingResolved_ = true;
+}
+
+// Frames still waiting for a clock-reference line take what a load ending at the last line read
+// would give them: the offset of that line when it is a usable clock-reference frame, else the
+// start offset. Returns the last slot stored before this read whose time changed, or 0.
+std::size_t LogTail::settlePending(FrameStore& frames, std::size_t storedBefore) {
+    std::size_t retimed = std::exchange(retimedBy_, 0);
+    if (pendingResolved_) return retimed;
+    std::int32_t offset = startOffset_;
+    if (!lastLineEmpty_ && !frames.empty()) {
+        const FrameLineText stored = frames.line(frames.count());
+        const std::string_view last = stored.view().substr(0, stored.size() - kStoredSuffixWidth);
+        if (hasPacketType(last, kClockReferenceType)) {
+            if (const auto check = checkReferenceFrame(last); check.offset) offset = *check.offset;
+        }
+    }
+    // Frames of this read were stored with the start offset; earlier ones with provisional_.
+    const std::size_t from = offset != provisional_ ? 0 : pendingTimed_;
+    for (std::size_t k = from; k < pending_.size(); ++k) {
+        const auto [slot, received] = pending_[k];
+        if (k < pendingTimed_ && slot <= storedBefore) retimed = std::max(retimed, slot);
+        if (k >= pendingTimed_ && offset == startOffset_) continue;
+        DateValue t = received;
+        t.seconds += offset;
+        frames.setFrameTime(slot, t);
+    }
+    provisional_ = offset;
+    pendingTimed_ = pending_.size();
+    return retimed;
+}
+
+}  // namespace orvex

@@ -1,0 +1,92 @@
+// Reading a log that another program is still writing: each call reads what was appended since
+// the last one, up to the last complete line, into a frame store, timing the frames as a load of
+// the file's content up to that line end would (loadFrames). A half-written last line waits for
+// its line end, and so does a CR until the next byte shows whether an LF belongs to it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ingest/frame_store.h"
+#include "ingest/log_loader.h"
+
+namespace orvex {
+
+struct ParsedLine;
+
+// What a read of the appended lines did.
+struct TailRead {
+    enum class Status {
+        Read,      // the lines complete so far were read (perhaps none)
+        Restart,   // the file shrank, was replaced or rotated: it must be read from the start
+        Missing,   // the file is gone
+        Failed,    // reading failed (reason)
+    };
+    Status status = Status::Read;
+    std::string reason;
+    std::size_t newFrames = 0;
+    // Frames stored before this read whose frame time changed (the first clock-reference
+    // frame arrived after them): slots 1..retimedUpTo may differ from what they were.
+    std::size_t retimedUpTo = 0;
+};
+
+class LogTail {
+  public:
+    // Starts reading the file at path (a regular file) from its first byte; startOffset is the
+    // clock offset in force before it, as for loadFrames. False with the reason when the file
+    // cannot be opened.
+    bool open(const std::string& path, std::int32_t startOffset, std::string& reason);
+    ~LogTail();
+    LogTail() = default;
+    LogTail(const LogTail&) = delete;
+    LogTail& operator=(const LogTail&) = delete;
+
+    // Appends the lines completed since the last call to frames (which holds exactly what
+    // earlier calls stored).
+    TailRead read(FrameStore& frames);
+
+    // The clock offset a load of the lines read so far would end with.
+    std::int32_t clockOffset() const { return pendingResolved_ ? offset_ : provisional_; }
+    const LoadReport& report() const { return report_; }
+    // Bytes consumed: the content up to the last line end read.
+    long long consumed() const { return consumed_; }
+    // Lines read so far that carry a receive time (a load refuses a log without one).
+    std::size_t timedLines() const { return timedLines_; }
+
+  private:
+    void storeRun(std::string_view run, FrameStore& frames);
+    void storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames);
+    std::size_t settlePending(FrameStore& frames, std::size_t storedBefore);
+    void resolve(FrameStore& frames, std::int32_t offset);
+    bool unchanged(std::string& reason);
+
+    int fd_ = -1;
+    std::string path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    long long consumed_ = 0;
+    std::vector<char> buffer_;
+    std::string tailCheck_;  // the last bytes consumed, to notice content replaced in place
+
+    LoadReport report_;
+    std::size_t lines_ = 0;  // lines read, empty ones too
+    std::size_t timedLines_ = 0;
+    bool lastLineEmpty_ = true;
+    std::int32_t startOffset_ = 0;
+    std::int32_t offset_ = 0;  // of the last usable clock-reference frame
+    // Frames ahead of the first clock-reference line: their slots and receive times, and the
+    // offset they are timed with for now (the one a load ending here would give them).
+    std::vector<std::pair<std::size_t, DateValue>> pending_;
+    bool pendingResolved_ = false;
+    std::int32_t provisional_ = 0;
+    std::size_t pendingTimed_ = 0;  // pending frames already timed with provisional_
+    std::size_t retimedBy_ = 0;
+    std::size_t readStart_ = 0;    // frames stored before the running read     // the last earlier frame the first reference re-timed
+};
+
+}  // namespace orvex

@@ -1,0 +1,271 @@
+// The follower: a LogTail reads the appended lines, a ResumableDecode decodes the new frames, and
+// the window's model is extended as the decode-all pass would have left it over the longer log.
+// What a longer log could change before the new frames (the first clock reference re-timing
+// earlier frames, a scan the lists follow stopping) is made anew from the decoded state instead.
+#include "session/log_follow.h"
+
+#include "decode/decode_resume.h"
+#include "decode/packet_decoder.h"
+#include "ingest/log_tail.h"
+#include "session/chart_series.h"
+#include "session/decode_all.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
+
+namespace orvex {
+
+struct FollowState {
+    std::string path;
+    std::int32_t startOffset = 0;  // the clock offset the first load started from
+    LogTail tail;
+    FrameStore waiting;  // what was read while the log held no frame with a receive time
+    bool loaded = false;
+    ResumableDecode decode;
+    ParameterIndex selected = 0;  // the user's selection; 0: the decode-all pass's last ones
+    ParameterIndex charted = 0;   // with selected 0: the index whose chart the pass left
+};
+
+namespace {
+
+// ---- The only places where the follower adds lines to the window's lists. ----
+
+// The series line and value of one row of index: to the lists, to the chart, or both.
+void appendSeriesRow(Session& s, std::size_t row, ParameterIndex index, bool toLists,
+                     bool toChart) {
+    const Value v = s.table.value(row, index);
+    if (v.empty()) return;
+    std::string text = v.valueText(s.decimalSeparator);
+    std::string line =
+        seriesLine(s.frames.timeLabel(row).view(), text, findParameter(index)->unit);
+    if (toChart) extendChart(s.model.chart, line, text, s.decimalSeparator);
+    if (toLists) {
+        s.model.seriesLines.push_back(std::move(line));
+        s.model.seriesValues.push_back(std::move(text));
+    }
+}
+
+void appendBeaconsAndTimeFrames(Session& s, DecodeStep& step) {
+    for (const std::size_t row : step.beaconRows) {
+        s.model.beaconLines.push_back(beaconLine(s.frames, row));
+    }
+    for (std::string& line : step.timeFrameLines) s.model.timeFrameLines.push_back(std::move(line));
+}
+
+// ---- Extending the model by the frames of one step. ----
+
+// The index the decode-all pass charts: the last selection of it that completed.
+ParameterIndex chartedIndex(const ScanOutcomes& outcomes) {
+    for (ParameterIndex index = kLastIndex; index > kClockReferenceIndex; --index) {
+        if (decoderFor(index) != nullptr && !outcomes[static_cast<std::size_t>(index)].stopped)
+            return index;
+    }
+    return 0;
+}
+
+bool hasSeries(ParameterIndex index) {
+    return index > kClockReferenceIndex && decoderFor(index) != nullptr &&
+           findParameter(index) != nullptr;
+}
+
+void extendSelection(Session& s, const FollowState& f, const DecodeStep& step) {
+    const ParameterIndex listed = f.selected == 0 ? kLastIndex : f.selected;
+    // A selection without a chart of its own (beacons, time frames) leaves the pass's chart.
+    const ParameterIndex charted = hasSeries(f.selected) ? f.selected : f.charted;
+    const bool lists = hasSeries(listed);
+    const bool chart = hasSeries(charted);
+    for (const std::size_t row : step.packetRows) {
+        const PacketKind kind = s.table.kind(row);
+        const bool listedRow = lists && kind == decoderFor(listed)->kind;
+        if (listedRow) appendSeriesRow(s, row, listed, true, chart && charted == listed);
+        if (chart && charted != listed && kind == decoderFor(charted)->kind) {
+            appendSeriesRow(s, row, charted, false, true);
+        }
+    }
+    WindowModel& m = s.model;
+    if (lists && !f.decode.outcome(listed).stopped && (f.selected == 0 || m.seriesCount)) {
+        m.seriesCount = m.seriesLines.size();
+    }
+}
+
+void applyStep(Session& s, FollowState& f, DecodeStep& step, FollowUpdate& update) {
+    WindowModel& m = s.model;
+    m.frameCount = s.frames.count();
+    s.clockOffset = f.decode.clockOffset(f.tail.clockOffset());
+    appendBeaconsAndTimeFrames(s, step);
+    const ScanOutcomes outcomes = f.decode.outcomes();
+    bool relist = false;
+    for (const ParameterIndex index : step.stoppedIndices) {
+        relist = relist || (f.selected == 0 && (index == kLastIndex || index == f.charted));
+        if (index == f.selected) m.seriesCount.reset();  // as a selection that meets the stop
+    }
+    if (relist) {
+        f.charted = finishLastSelections(s, outcomes);
+        update.rebuilt = true;
+    } else {
+        extendSelection(s, f, step);
+    }
+    if (m.timeFrameCount) m.timeFrameCount = m.timeFrameLines.size();
+    setCurrentValues(s, outcomes);
+    finishFrameSelector(s, outcomes);
+}
+
+// The lists of the user's selection, made from the decoded table as its scan would make them.
+void relistSelection(Session& s, const FollowState& f) {
+    WindowModel& m = s.model;
+    if (!hasSeries(f.selected)) {
+        m.seriesLines = {};
+        m.seriesValues = {};
+        m.seriesCount.reset();
+        return;
+    }
+    seriesFromTable(s, f.selected);
+    refreshChart(s, f.selected);
+    if (!f.decode.outcome(f.selected).stopped) m.seriesCount = m.seriesLines.size();
+}
+
+// Decodes the whole store again and leaves the model as openLog leaves it, then puts the user's
+// selection back.
+void decodeFromScratch(Session& s, FollowState& f) {
+    f.decode = ResumableDecode{};
+    DecodedTable table;
+    table.reset(s.frames);
+    DecodeStep step;
+    f.decode.extend(s.frames, table, step);
+    DecodedLog log =
+        decodedLogOf(f.decode, std::move(table), std::move(step), f.tail.clockOffset());
+    WindowModel& m = s.model;
+    const bool selectorShown = m.cubeFrameSelector.visible;
+    const bool positionShown = m.cubeFramePositionVisible;
+    s.clockOffset = f.tail.clockOffset();
+    s.logPath = f.path;
+    m.frameCount = s.frames.count();
+    m.beaconLines.clear();
+    m.timeFrameLines.clear();
+    m.progress.maximum = kLastIndex;
+    f.charted = chartedIndex(log.outcomes);
+    applyDecodedLog(s, std::move(log));
+    if (f.selected == 0) return;
+    m.cubeFrameSelector.visible = selectorShown;
+    m.cubeFramePositionVisible = positionShown;
+    relistSelection(s, f);
+}
+
+FollowUpdate reload(Session& s, const std::string& why);
+
+FollowUpdate readAppended(Session& s, FollowState& f) {
+    FollowUpdate update;
+    FrameStore& store = f.loaded ? s.frames : f.waiting;
+    const TailRead read = f.tail.read(store);
+    switch (read.status) {
+        case TailRead::Status::Restart:
+            return reload(s, read.reason);
+        case TailRead::Status::Missing:
+            update.kind = FollowUpdate::Kind::Deleted;
+            update.message = f.path + " was deleted";
+            return update;
+        case TailRead::Status::Failed:
+            update.kind = FollowUpdate::Kind::Failed;
+            update.message = "Cannot read " + f.path + ": " + read.reason;
+            return update;
+        case TailRead::Status::Read:
+            break;
+    }
+    update.newFrames = read.newFrames;
+    if (!f.loaded) {
+        if (f.tail.timedLines() == 0) return update;  // a load would refuse it: still waiting
+        s.frames = std::move(f.waiting);
+        f.waiting = FrameStore{};
+        f.loaded = true;
+        decodeFromScratch(s, f);
+        update.kind = FollowUpdate::Kind::Appended;
+        update.rebuilt = true;
+        return update;
+    }
+    if (read.retimedUpTo > 0) {
+        decodeFromScratch(s, f);
+        update.kind = FollowUpdate::Kind::Appended;
+        update.rebuilt = update.retimed = true;
+        return update;
+    }
+    if (read.newFrames == 0) return update;
+    s.table.growTo(s.frames.count());
+    DecodeStep step;
+    f.decode.extend(s.frames, s.table, step);
+    applyStep(s, f, step, update);
+    update.kind = FollowUpdate::Kind::Appended;
+    return update;
+}
+
+// The file changed under the follower: follow it again from its first byte, keeping the
+// user's selection.
+FollowUpdate reload(Session& s, const std::string& why) {
+    const std::shared_ptr<FollowState> old = s.follow;
+    auto fresh = std::make_shared<FollowState>();
+    fresh->path = old->path;
+    fresh->startOffset = old->startOffset;
+    fresh->selected = old->selected;
+    FollowUpdate update;
+    std::string reason;
+    if (!fresh->tail.open(fresh->path, fresh->startOffset, reason)) {
+        update.kind = FollowUpdate::Kind::Deleted;
+        update.message = old->path + " was deleted";
+        return update;
+    }
+    s.follow = fresh;
+    update = readAppended(s, *fresh);
+    if (update.kind == FollowUpdate::Kind::Unchanged || update.kind == FollowUpdate::Kind::Appended) {
+        update.kind = FollowUpdate::Kind::Reloaded;
+        update.rebuilt = true;
+        update.message = old->path + " was " + why + "; read again from the start";
+    }
+    return update;
+}
+
+}  // namespace
+
+LoadResult startFollowing(Session& session, const std::string& path) {
+    LoadResult result;
+    auto f = std::make_shared<FollowState>();
+    f->path = path;
+    f->startOffset = session.clockOffset;
+    std::string reason;
+    if (!f->tail.open(path, session.clockOffset, reason)) {
+        result.error = "Cannot open " + path + ": " + reason;
+        return result;
+    }
+    const std::shared_ptr<FollowState> before = session.follow;
+    session.follow = f;
+    const FollowUpdate first = readAppended(session, *f);
+    if (first.kind == FollowUpdate::Kind::Failed || first.kind == FollowUpdate::Kind::Deleted) {
+        session.follow = before;
+        result.error = first.message;
+        return result;
+    }
+    result.ok = true;
+    result.report = f->tail.report();
+    result.clockOffset = session.clockOffset;
+    return result;
+}
+
+FollowUpdate followAppended(Session& session) {
+    if (!session.follow) return {};
+    return readAppended(session, *session.follow);
+}
+
+void stopFollowing(Session& session) {
+    session.follow.reset();
+}
+
+bool isFollowing(const Session& session) {
+    return session.follow != nullptr;
+}
+
+bool waitingForFrames(const Session& session) {
+    return session.follow != nullptr && !session.follow->loaded;
+}
+
+void noteSelection(Session& session, ParameterIndex index) {
+    if (session.follow) session.follow->selected = index;
+}
+
+}  // namespace orvex

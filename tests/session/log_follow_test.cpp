@@ -1,0 +1,305 @@
+// A followed log equals a fresh load of its content up to the last line end after every write:
+// simulated logs with damaged lines written in random pieces (splits inside lines and inside
+// CR LF, the first clock reference arriving after other frames), truncation, replacement,
+// deletion, and a selection the user made.
+#include "session/log_follow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "session/open_log.h"
+#include "session/parameter_selection.h"
+#include "session/session.h"
+#include "simulate/line_damage.h"
+#include "simulate/spacecraft.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+// A simulated log with a share of damaged lines; line ends mostly CR LF, some LF or CR alone.
+std::string simulatedLog(std::uint64_t seed, int lines, double malformed) {
+    simulate::Spacecraft spacecraft(seed, test::unixMs(2012, 3, 17, 0, 0, 0));
+    simulate::Random damage(seed * 7 + 1);
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::string log;
+    for (int n = 0; n < lines; ++n) {
+        std::string line = spacecraft.nextLine();
+        if (damage.chance(malformed)) simulate::damageLine(line, log, damage);
+        static constexpr const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+        log += line;
+        log += kEnds[random() % std::size(kEnds)];
+    }
+    return log;
+}
+
+// Bytes of content that form complete lines, as the follower counts them.
+std::size_t completeLines(const std::string& content) {
+    for (std::size_t p = content.size(); p > 0; --p) {
+        const char c = content[p - 1];
+        if (c == '\n' || (c == '\r' && p < content.size())) return p;
+    }
+    return 0;
+}
+
+// Random packets whose counters overflow now and then (so scans stop part-way, the all-counter
+// packet included), beacons, good and unusable clock references, damaged lines.
+std::string randomLog(unsigned seed, int lines) {
+    static constexpr std::uint8_t kPackets[][2] = {{1, 0x19}, {1, 0x1A}, {2, 0x19}, {2, 0x1A},
+                                                   {2, 0x1B}, {3, 0x19}, {4, 0x19}, {4, 0x1A},
+                                                   {4, 0x1B}};
+    std::mt19937 random(seed);
+    const long long t0 = test::unixMs(2012, 3, 17, 10, 0, 0);
+    std::string log;
+    for (int n = 0; n < lines; ++n) {
+        const long long t = t0 + n * 3000LL;
+        std::string line;
+        switch (random() % 14) {
+            case 0:
+                line = test::beaconLine(t, "ORVEX-1 beacon text 12345678");
+                break;
+            case 1:
+                line = test::referenceLine(t, 2012, 3, 17, 10, static_cast<int>(random() % 60), 0);
+                break;
+            case 2:
+                line = n > lines / 2 ? test::referenceLine(t, 2012, 2, 30, 10, 0, 0) : "";
+                break;
+            case 3:
+                line = test::packetLine(2, 0x1B, t).substr(0, random() % 150);
+                break;
+            default: {
+                const auto& p = kPackets[random() % std::size(kPackets)];
+                test::ByteMap bytes;
+                for (int b = 5; b <= 32; ++b) {
+                    bytes[b] = static_cast<std::uint8_t>(random() % 256);
+                    if (random() % 60 != 0) bytes[b] &= 0x7F;
+                }
+                line = test::packetLine(p[0], p[1], t, bytes);
+            }
+        }
+        log += line + (random() % 3 == 0 ? "\n" : "\r\n");
+    }
+    return log;
+}
+
+template <typename T>
+std::string differs(const char* what, const T& a, const T& b) {
+    return a == b ? std::string() : std::string(what);
+}
+
+std::string chartDifference(const ChartModel& a, const ChartModel& b) {
+    if (a.values.size() != b.values.size()) return "chart size";
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+        const bool same = (std::isnan(a.values[k]) && std::isnan(b.values[k])) ||
+                          a.values[k] == b.values[k];
+        if (!same) return "chart value " + std::to_string(k);
+    }
+    if (a.labels != b.labels) return "chart labels";
+    if (a.automaticAxis != b.automaticAxis || a.categoriesPerLabel != b.categoriesPerLabel)
+        return "chart axis";
+    return {};
+}
+
+// The first difference between two sessions, or empty.
+std::string difference(const Session& a, const Session& b) {
+    if (a.frames.count() != b.frames.count()) return "frame count";
+    for (std::size_t i = 1; i <= a.frames.count(); ++i) {
+        if (a.frames.line(i).view() != b.frames.line(i).view())
+            return "frame line " + std::to_string(i);
+        if (a.table.kind(i) != b.table.kind(i)) return "kind of row " + std::to_string(i);
+    }
+    for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
+        if (a.table.stopRow(index) != b.table.stopRow(index))
+            return "stop of " + std::to_string(index);
+    }
+    const WindowModel& m = a.model;
+    const WindowModel& n = b.model;
+    std::string d = differs("clock offset", a.clockOffset, b.clockOffset) +
+                    differs("series lines", m.seriesLines, n.seriesLines) +
+                    differs("series values", m.seriesValues, n.seriesValues) +
+                    differs("beacon lines", m.beaconLines, n.beaconLines) +
+                    differs("time-frame lines", m.timeFrameLines, n.timeFrameLines) +
+                    differs("current values", m.currentValues, n.currentValues) +
+                    differs("frame count", m.frameCount, n.frameCount) +
+                    differs("series count", m.seriesCount, n.seriesCount) +
+                    differs("time-frame count", m.timeFrameCount, n.timeFrameCount) +
+                    differs("cube position", m.cubeFramePosition, n.cubeFramePosition) +
+                    differs("chart title", m.chartTitle, n.chartTitle) +
+                    differs("cube faces", m.cubePicture.faces, n.cubePicture.faces) +
+                    differs("cube time", m.cubePicture.timeText, n.cubePicture.timeText);
+    const ScrollBarModel& s = m.cubeFrameSelector;
+    const ScrollBarModel& t = n.cubeFrameSelector;
+    if (s.visible != t.visible || s.maximum != t.maximum || s.position != t.position)
+        d += "frame selector";
+    if (m.progress.maximum != n.progress.maximum || m.progress.value != n.progress.value)
+        d += "progress";
+    return d + chartDifference(m.chart, n.chart);
+}
+
+void append(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// A fresh load of the complete lines of content, with the selection made afterwards.
+struct FreshLoad {
+    Session session;
+    bool loaded = false;
+};
+void freshLoad(FreshLoad& fresh, const test::TempDir& dir, const std::string& content,
+               ParameterIndex selected) {
+    const std::string path = dir.writeFile("fresh.log", content.substr(0, completeLines(content)));
+    fresh.loaded = openLog(fresh.session, path).ok;
+    fresh.session.logPath.clear();
+    if (!fresh.loaded || selected == 0) return;
+    fresh.session.logPath = "x";
+    try {
+        selectParameter(fresh.session, selected);
+    } catch (const ScanError&) {
+    }
+}
+
+// Writes content in random pieces, some ending just inside a CR LF, and compares after each.
+// rebuilt counts the updates that made the lists anew rather than extending them.
+void followInPieces(const std::string& content, unsigned seed, ParameterIndex selectAt,
+                    int* rebuilt = nullptr) {
+    test::TempDir dir;
+    const std::string path = dir.writeFile("live.log", "");
+    Session followed;
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    EXPECT_TRUE(waitingForFrames(followed));
+    std::mt19937 random(seed);
+    std::size_t written = 0;
+    ParameterIndex selected = 0;
+    while (written < content.size()) {
+        std::size_t piece = 1 + random() % 400;
+        const std::size_t cr = content.find('\r', written);
+        if (random() % 4 == 0 && cr != std::string::npos) piece = cr + 1 - written;
+        piece = std::min(piece, content.size() - written);
+        append(path, std::string_view(content).substr(written, piece));
+        written += piece;
+        const FollowUpdate update = followAppended(followed);
+        ASSERT_NE(update.kind, FollowUpdate::Kind::Reloaded) << update.message;
+        if (rebuilt != nullptr) *rebuilt += update.rebuilt ? 1 : 0;
+        if (selected == 0 && selectAt != 0 && !waitingForFrames(followed) &&
+            followed.frames.count() > 150) {
+            selected = selectAt;
+            try {
+                selectParameter(followed, selected);
+            } catch (const ScanError&) {
+            }
+        }
+        FreshLoad fresh;
+        freshLoad(fresh, dir, content.substr(0, written), selected);
+        if (!fresh.loaded) {
+            ASSERT_TRUE(waitingForFrames(followed)) << "after " << written << " bytes";
+            continue;
+        }
+        followed.logPath.clear();
+        const std::string d = difference(followed, fresh.session);
+        followed.logPath = path;
+        ASSERT_EQ(d, "") << "after " << written << " of " << content.size() << " bytes";
+    }
+}
+
+TEST(LogFollow, EqualsAFreshLoadAfterEveryPiece) {
+    for (const std::uint64_t seed : {1u, 2u, 5u}) {
+        SCOPED_TRACE(seed);
+        followInPieces(simulatedLog(seed, 320, 0.08), static_cast<unsigned>(seed), 0);
+        int rebuilt = 0;
+        followInPieces(randomLog(static_cast<unsigned>(seed), 300), static_cast<unsigned>(seed), 0,
+                       &rebuilt);
+        EXPECT_GT(rebuilt, 1);  // stops of the listed scans and late references were met
+    }
+}
+
+TEST(LogFollow, KeepsTheUsersSelectionAndExtendsIt) {
+    // Battery voltage, an SA current (the cube's packet), a counter, the time frames.
+    for (const ParameterIndex index : {33, 98, 363, 2}) {
+        SCOPED_TRACE(index);
+        followInPieces(simulatedLog(3, 300, 0.05), 11, index);
+    }
+}
+
+TEST(LogFollow, LateFirstClockReferenceRetimesEarlierFrames) {
+    // Frames without a clock reference, then one: the earlier frames take its offset.
+    const long long t0 = test::unixMs(2012, 3, 17, 10, 0, 0);
+    std::string head;
+    for (int k = 0; k < 5; ++k) head += test::packetLine(2, 0x19, t0 + k * 1000) + "\r\n";
+    const std::string reference = test::referenceLine(t0 + 9000, 2012, 3, 17, 10, 5, 0) + "\r\n";
+    test::TempDir dir;
+    const std::string path = dir.writeFile("live.log", head);
+    Session followed;
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    const std::string before = followed.frames.line(1).str();
+    append(path, reference);
+    const FollowUpdate update = followAppended(followed);
+    EXPECT_TRUE(update.retimed);
+    EXPECT_NE(followed.frames.line(1).str(), before);
+    FreshLoad fresh;
+    freshLoad(fresh, dir, head + reference, 0);
+    followed.logPath.clear();
+    EXPECT_EQ(difference(followed, fresh.session), "");
+}
+
+TEST(LogFollow, ShrunkReplacedOrDeletedFiles) {
+    const std::string first = simulatedLog(4, 200, 0.0) + "\n";  // no CR waiting for its LF
+    const std::string second = simulatedLog(6, 120, 0.0) + "\n";
+    test::TempDir dir;
+    const std::string path = dir.writeFile("live.log", first);
+    Session followed;
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    ASSERT_EQ(followed.frames.count(), 200u);
+
+    // Truncated, then written again with other content.
+    std::filesystem::resize_file(path, 0);
+    append(path, second);
+    FollowUpdate update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Reloaded);
+    EXPECT_NE(update.message.find("shortened"), std::string::npos) << update.message;
+    FreshLoad fresh;
+    freshLoad(fresh, dir, second, 0);
+    followed.logPath.clear();
+    EXPECT_EQ(difference(followed, fresh.session), "");
+    followed.logPath = path;
+
+    // Rotated: renamed away and a new file created under the name.
+    std::filesystem::rename(path, path + ".1");
+    dir.writeFile("live.log", first);
+    update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Reloaded);
+    EXPECT_NE(update.message.find("replaced"), std::string::npos) << update.message;
+    EXPECT_EQ(followed.frames.count(), 200u);
+
+    // Rewritten in place with as many bytes: noticed from the bytes already read.
+    std::string rewritten = first;
+    rewritten[first.size() - 20] = rewritten[first.size() - 20] == '1' ? '2' : '1';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << rewritten;
+    EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Reloaded);
+
+    std::filesystem::remove(path);
+    update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Deleted);
+    EXPECT_EQ(followed.frames.count(), 200u);  // what was shown stays
+}
+
+TEST(LogFollow, RefusesWhatCannotBeFollowed) {
+    test::TempDir dir;
+    Session session;
+    EXPECT_FALSE(startFollowing(session, (dir.path() / "none.log").string()).ok);
+    EXPECT_FALSE(startFollowing(session, dir.path().string()).ok);
+    EXPECT_FALSE(isFollowing(session));
+    // No receive time yet: waiting, not refused.
+    const std::string path = dir.writeFile("x.log", "hello\r\n");
+    EXPECT_TRUE(startFollowing(session, path).ok);
+    EXPECT_TRUE(waitingForFrames(session));
+    EXPECT_TRUE(session.logPath.empty());
+}
+
+}  // namespace
+}  // namespace orvex

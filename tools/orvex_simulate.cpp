@@ -3,6 +3,7 @@
 // Usage:
 //   orvex-simulate [--frames N] [--seed S] [--start "YYYY-MM-DD HH:MM:SS"]
 //                  [--malformed FRACTION] [--output FILE]
+//   orvex-simulate --live [--rate N] [--frames N] [--seed S] [--malformed F] --output FILE
 //
 //   --frames N          number of frame lines (default 5000)
 //   --seed S            seed of the simulated story; equal seeds give equal bytes (default 1)
@@ -12,6 +13,9 @@
 //                       inserted empty lines
 //   --output FILE       write to FILE instead of standard output
 //   --help, --version   print this usage or the version and stop
+//   --live              append to FILE as a receiver does during a pass: --rate frames a second
+//                       (default 1), now and then a line in two writes, until --frames are
+//                       written or SIGINT/SIGTERM; the receive times start at the present
 //
 // Examples:
 //   orvex-simulate --frames 3000 --seed 7 --output pass.log
@@ -38,6 +42,7 @@
 #include <string_view>
 
 #include "simulate/line_damage.h"
+#include "simulate/live_writer.h"
 #include "simulate/sim_math.h"
 #include "simulate/spacecraft.h"
 
@@ -46,6 +51,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orvex-simulate [--frames N] [--seed S] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                      [--malformed FRACTION] [--output FILE]\n"
+    "       orvex-simulate --live [--rate N] [--frames N] [--seed S] [--malformed FRACTION]\n"
+    "                      --output FILE\n"
     "\n"
     "Writes a synthetic, deterministic ORVEX-1 telemetry log.\n"
     "\n"
@@ -55,6 +62,8 @@ constexpr const char* kUsage =
     "  --start TIME        UTC receive time of the first frame (default \"2012-03-17 00:00:00\")\n"
     "  --malformed F       share of lines to damage, 0 to 1 (default 0)\n"
     "  --output FILE       write to FILE instead of standard output\n"
+    "  --live              append to FILE at --rate frames a second (default 1) as a receiver\n"
+    "                      does, until --frames are written or SIGINT/SIGTERM\n"
     "  --help              show this help\n"
     "  --version           show the version\n";
 
@@ -64,10 +73,19 @@ std::int64_t unixMs(int y, int mo, int d, int h, int mi, int s) {
     return (day.time_since_epoch().count() * 86400LL + h * 3600LL + mi * 60LL + s) * 1000LL;
 }
 
+struct Live {
+    bool on = false;
+    double rate = 1.0;
+};
+
 bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
-                  std::int64_t& startMs, double& malformed, std::string& output) {
+                  std::int64_t& startMs, double& malformed, std::string& output, Live& live) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view name(argv[i]);
+        if (name == "--live") {
+            live.on = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
         if (*value == '\0') return false;
@@ -81,6 +99,9 @@ bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
         } else if (name == "--malformed") {
             malformed = std::strtod(value, &end);
             if (*end != '\0' || !(malformed >= 0.0 && malformed <= 1.0)) return false;
+        } else if (name == "--rate") {
+            live.rate = std::strtod(value, &end);
+            if (*end != '\0' || !(live.rate > 0.0 && live.rate <= 100000.0)) return false;
         } else if (name == "--output") {
             output = value;
         } else if (name == "--start") {
@@ -119,11 +140,29 @@ int main(int argc, char** argv) {
     std::int64_t startMs = unixMs(2012, 3, 17, 0, 0, 0);
     double malformed = 0.0;
     std::string output;
-    if (!parseOptions(argc, argv, frames, seed, startMs, malformed, output)) {
+    Live live;
+    bool framesGiven = false;
+    for (int i = 1; i < argc; ++i) framesGiven = framesGiven || std::string_view(argv[i]) == "--frames";
+    if (!parseOptions(argc, argv, frames, seed, startMs, malformed, output, live) ||
+        (live.on && output.empty())) {
         std::fprintf(stderr,
                      "usage: orvex-simulate [--frames N] [--seed S] "
-                     "[--start \"YYYY-MM-DD HH:MM:SS\"] [--malformed FRACTION] [--output FILE]\n");
+                     "[--start \"YYYY-MM-DD HH:MM:SS\"] [--malformed FRACTION] [--output FILE]\n"
+                     "       orvex-simulate --live [--rate N] [--frames N] [--seed S] "
+                     "[--malformed FRACTION] --output FILE\n");
         return 2;
+    }
+    if (live.on) {
+        bool startGiven = false;
+        for (int i = 1; i < argc; ++i) startGiven = startGiven || std::string_view(argv[i]) == "--start";
+        if (!startGiven) {
+            startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        }
+        orvex::simulate::Spacecraft spacecraft(seed, startMs);
+        return orvex::simulate::writeLive(
+            spacecraft, {output, live.rate, framesGiven ? frames : -1, malformed, seed});
     }
     std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
     if (out == nullptr) {

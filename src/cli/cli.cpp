@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/follow_command.h"
 #include "session/csv_dialog_model.h"
 #include "session/open_log.h"
 #include "session/session.h"
@@ -64,6 +65,7 @@ void describe(CLI::App& app, Parsed& p) {
     app.add_flag("--semicolon", p.options.semicolon);
     app.add_option("--sets", p.options.sets)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--version", p.version);
+    app.add_flag("--follow", p.options.follow);
     app.add_option("--limits", p.limitsFile)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     for (const Command& c : kCommands) {
         CLI::App* sub = app.add_subcommand(c.name);
@@ -131,7 +133,8 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
     }
     const bool table = p.options.command == "table" || p.options.command == "csv";
     if ((p.options.semicolon && !table) || (p.setsGiven && p.options.command != "csv") ||
-        (p.limitsGiven && p.options.command != "limits")) {
+        (p.limitsGiven && p.options.command != "limits") ||
+        (p.options.follow && !canFollow(p.options.command))) {
         return "option not valid for " + p.options.command;
     }
     if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
@@ -213,6 +216,9 @@ std::string usage() {
            "\n"
            "Options:\n"
            "  --decimal-separator C decimal separator of value texts, . (default) or ,\n"
+           "  --follow              frames, timeframes, series, beacons: print what LOG holds,\n"
+           "                        then each line it gains while it is written, until\n"
+           "                        interrupted (status 0) or LOG is deleted (status 2)\n"
            "  --help                show this help\n"
            "  --version             show the version\n"
            "\n"
@@ -265,6 +271,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     options.operands = {parsed.log};
     if (!parsed.index.empty()) options.operands.push_back(parsed.index);
     if (!parsed.row.empty()) options.operands.push_back(parsed.row);
+    if (options.follow) return followCommand(options, out, err);
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;

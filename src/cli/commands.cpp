@@ -82,20 +82,25 @@ int printTimeFrames(const Session& session, std::ostream& out) {
     return kOk;
 }
 
-int printSeries(Session& session, const std::string& index, std::ostream& out, std::ostream& err) {
-    int value = 0;
+bool seriesIndex(const std::string& index, int& value, std::ostream& err) {
     const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), value);
     if (ec != std::errc{} || end != index.data() + index.size() || value < kFirstIndex ||
         value > kLastIndex) {
         err << "orvex-decode: INDEX must be a whole number from 1 to 363\n";
-        return kUsage;
+        return false;
     }
     if (value != kBeaconIndex && value != kClockReferenceIndex && findParameter(value) == nullptr) {
         err << "orvex-decode: no parameter has the index " << value << "; INDEX is 1 (beacons), "
             << "2 (time frames) or one of " << parameterIndexRanges()
             << " (orvex-decode parameters lists them)\n";
-        return kUsage;
+        return false;
     }
+    return true;
+}
+
+int printSeries(Session& session, const std::string& index, std::ostream& out, std::ostream& err) {
+    int value = 0;
+    if (!seriesIndex(index, value, err)) return kUsage;
     try {
         selectParameter(session, value);
     } catch (const ScanError& e) {

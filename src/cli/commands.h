@@ -18,6 +18,7 @@ struct Options {
     bool semicolon = false;
     std::string sets;        // csv: comma-separated export sets
     std::string limitsFile;  // limits: the user's limits file, or empty
+    bool follow = false;     // frames, timeframes, series, beacons: follow the growing log
 };
 
 // The parameter indices as ranges: "33-38, 41-43, ...".
@@ -27,6 +28,10 @@ int printParameters(std::ostream& out);
 // Loads a log into the session as the window's Open does and reports on err: the reason when it
 // cannot be loaded (false), otherwise its warnings (true).
 bool loadForCommand(Session& session, const std::string& log, std::ostream& err);
+
+// The series command's INDEX as a number; false with the message on err when no parameter,
+// nor the beacons (1) or time frames (2), has it.
+bool seriesIndex(const std::string& index, int& value, std::ostream& err);
 
 int printFrames(const Session& session, std::ostream& out);
 int printTimeFrames(const Session& session, std::ostream& out);

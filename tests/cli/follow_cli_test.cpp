@@ -1,0 +1,176 @@
+// orvex-decode COMMAND LOG --follow, run as a process while the log is written in pieces: what it
+// prints equals what the command prints for the final log; SIGTERM ends it with status 0, a
+// deleted log with status 2, and a late first clock reference is announced, not reprinted.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "cli/cli.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+const long long kT0 = test::unixMs(2012, 3, 17, 10, 0, 0);
+
+// orvex-decode with standard output and error in files.
+class FollowingProcess {
+  public:
+    FollowingProcess(const std::vector<std::string>& args, const std::string& out,
+                     const std::string& err) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(o, STDOUT_FILENO);
+            ::dup2(e, STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(ORVEX_DECODE_BINARY)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(ORVEX_DECODE_BINARY, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~FollowingProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    FollowingProcess(const FollowingProcess&) = delete;
+    FollowingProcess& operator=(const FollowingProcess&) = delete;
+
+    // The exit status once it ended (within a few seconds), or -1.
+    int wait(int signal = 0) {
+        if (signal != 0) ::kill(pid_, signal);
+        for (int k = 0; k < 100; ++k) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+void append(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// Waits until the file holds text (the follower polls five times a second).
+bool waitFor(const std::string& path, const std::string& text) {
+    for (int k = 0; k < 100; ++k) {
+        if (test::readFile(path) == text) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::string nonFollowing(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::run(args, out, err), cli::kOk);
+    return out.str();
+}
+
+// Beacons, packets and clock references, the first reference on the first line.
+std::string growingLog(int lines) {
+    std::string log = test::referenceLine(kT0, 2012, 3, 17, 10, 0, 5) + "\r\n";
+    for (int n = 1; n < lines; ++n) {
+        const long long t = kT0 + n * 2000LL;
+        if (n % 7 == 0) {
+            log += test::beaconLine(t, "ORVEX-1 beacon text 12345678");
+        } else if (n % 11 == 0) {
+            log += test::referenceLine(t, 2012, 3, 17, 10, n / 30, n % 60);
+        } else {
+            log += test::packetLine(2, 0x19, t, {{11, static_cast<std::uint8_t>(n)}});
+        }
+        log += "\r\n";
+    }
+    return log;
+}
+
+TEST(FollowCli, PrintsWhatTheFinalLogPrints) {
+    const std::string content = growingLog(90);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"frames"}, {"timeframes"}, {"series", "33"}, {"beacons"}}) {
+        SCOPED_TRACE(command.front());
+        test::TempDir dir;
+        const std::string log = dir.writeFile("live.log", content.substr(0, 500));
+        std::vector<std::string> args{command.front(), log};
+        args.insert(args.end(), command.begin() + 1, command.end());
+        const std::string out = (dir.path() / "out").string();
+        FollowingProcess process([&] {
+            auto a = args;
+            a.push_back("--follow");
+            return a;
+        }(), out, (dir.path() / "err").string());
+        std::mt19937 random(7);
+        for (std::size_t at = 500; at < content.size();) {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 700, content.size() - at);
+            append(log, std::string_view(content).substr(at, piece));
+            at += piece;
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        }
+        EXPECT_TRUE(waitFor(out, nonFollowing(args)));
+        EXPECT_EQ(process.wait(SIGTERM), cli::kOk);
+    }
+}
+
+TEST(FollowCli, WaitsForFramesAndEndsWhenTheLogIsDeleted) {
+    test::TempDir dir;
+    const std::string log = dir.writeFile("live.log", "");
+    const std::string out = (dir.path() / "out").string();
+    const std::string err = (dir.path() / "err").string();
+    FollowingProcess process({"frames", log, "--follow"}, out, err);
+    std::this_thread::sleep_for(300ms);
+    const std::string content = growingLog(5);
+    append(log, content);
+    EXPECT_TRUE(waitFor(out, nonFollowing({"frames", log})));
+    std::filesystem::remove(log);
+    EXPECT_EQ(process.wait(), cli::kNotLoadable);
+    EXPECT_EQ(test::readFile(err), "orvex-decode: " + log + " was deleted\n");
+}
+
+TEST(FollowCli, AnnouncesLinesRetimedByALateFirstReference) {
+    test::TempDir dir;
+    std::string head;
+    for (int n = 0; n < 3; ++n) head += test::packetLine(2, 0x19, kT0 + n * 1000) + "\r\n";
+    const std::string log = dir.writeFile("live.log", head);
+    const std::string out = (dir.path() / "out").string();
+    const std::string err = (dir.path() / "err").string();
+    FollowingProcess process({"frames", log, "--follow"}, out, err);
+    std::this_thread::sleep_for(400ms);
+    const std::string printedBefore = test::readFile(out);
+    append(log, test::referenceLine(kT0 + 5000, 2012, 3, 17, 11, 0, 0) + "\r\n");
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(process.wait(SIGTERM), cli::kOk);
+    // The three lines stay as printed; only the reference line follows them.
+    const std::string printed = test::readFile(out);
+    EXPECT_EQ(printed.substr(0, printedBefore.size()), printedBefore);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 4);
+    EXPECT_NE(test::readFile(err).find("3 printed line(s); their frame times changed"),
+              std::string::npos)
+        << test::readFile(err);
+}
+
+}  // namespace
+}  // namespace orvex

@@ -157,12 +157,51 @@ void ChartView::showChart(const orvex::ChartModel& chart) {
     graph_->setData(keys, values, true);
     hideReadout();
 
+    lowest_ = lowest;
+    highest_ = highest;
     const QCPRange home = paddedRange(lowest, highest);
     homeLower_ = home.lower;
     homeUpper_ = home.upper;
     automaticAxis_ = chart.automaticAxis;
     categoriesPerLabel_ = std::max(1, chart.categoriesPerLabel);
     resetView();
+}
+
+void ChartView::extendChart(const orvex::ChartModel& chart) {
+    const int had = rowCount();
+    const int n = static_cast<int>(std::min(chart.values.size(), chart.labels.size()));
+    if (n < had) {
+        showChart(chart);
+        return;
+    }
+    const bool zoomed = isZoomed();
+    const QCPRange view = plot_->xAxis->range();
+    QVector<double> keys, values;
+    keys.reserve(n - had);
+    values.reserve(n - had);
+    for (int i = had; i < n; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        labels_.append(QString::fromStdString(chart.labels[row]));
+        keys.append(i + 1);
+        values.append(chart.values[row]);
+        if (std::isfinite(values.back())) {
+            lowest_ = std::min(lowest_, values.back());
+            highest_ = std::max(highest_, values.back());
+        }
+    }
+    graph_->addData(keys, values, true);
+    const QCPRange home = paddedRange(lowest_, highest_);
+    homeLower_ = home.lower;
+    homeUpper_ = home.upper;
+    automaticAxis_ = chart.automaticAxis;
+    categoriesPerLabel_ = std::max(1, chart.categoriesPerLabel);
+    if (!zoomed || had == 0) {
+        resetView();
+        return;
+    }
+    plot_->xAxis->setRange(view);
+    updateTicks();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ChartView::resetView() {

@@ -33,6 +33,9 @@ class ChartView : public QWidget {
 
     // Replaces the whole content: points, row labels and the category-axis labelling.
     void showChart(const orvex::ChartModel& chart);
+    // The chart grew by points at its end (a followed log): they are added, and a zoomed view
+    // stays where it is; a view of the whole series takes them in.
+    void extendChart(const orvex::ChartModel& chart);
     // The full time label of a row (counted from 1), for the hover readout; the row labels'
     // hh:mm alone are ambiguous in a log of more than one day.
     using RowTimes = std::function<QString(int row)>;
@@ -94,6 +97,7 @@ class ChartView : public QWidget {
     SaveChooser chooseSavePath_;
     QString title_, unit_, fileName_;
     double homeLower_ = 0.0, homeUpper_ = 0.0;  // value-axis range of the whole series
+    double lowest_ = 0.0, highest_ = 0.0;        // the finite values' extremes
 };
 
 }  // namespace orvex::ui

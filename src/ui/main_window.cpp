@@ -145,6 +145,7 @@ void MainWindow::buildMenus() {
     QAction* open = file->addAction(QStringLiteral("&Open"), QKeySequence::Open, this,
                                     &MainWindow::openCommand);
     open->setObjectName(QStringLiteral("MenuFileOpen"));
+    buildFollowing(file);
     QAction* exit = file->addAction(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                                     this, &QWidget::close);
     exit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -242,6 +243,8 @@ void MainWindow::buildListsAndCounters(QWidget* central) {
 }
 
 void MainWindow::buildStatusRow(QWidget* central) {
+    followStatus_ = makeLabel(central, "FollowStatus", QRect(8, 800, 633, 17), {}, false);
+    setTextColour(followStatus_, QPalette::WindowText, kGrey);
     label8_ = makeLabel(central, "Label8", QRect(648, 800, 49, 17), {}, false);
     setTextColour(label8_, QPalette::WindowText, kGrey);
     label8_->hide();

@@ -35,6 +35,7 @@ class PlotsWindow;
 class FrameInspector;
 class LimitMarks;
 class LimitsPanel;
+class LogFollower;
 class StringListModel;
 
 class MainWindow : public QMainWindow {
@@ -51,6 +52,9 @@ class MainWindow : public QMainWindow {
     bool openLog(const QString& path);
     // Copies every item of the controls' model to its control.
     void syncFromModel();
+    // File → Follow log is on: logs opened are followed as they grow.
+    bool following() const;
+    LogFollower* follower() const { return follower_; }
 
     // How the window shows a message; tests replace it to see the text without a modal box.
     using MessageHook = std::function<void(QMessageBox::Icon, const QString&)>;
@@ -74,6 +78,9 @@ class MainWindow : public QMainWindow {
 
   public slots:
     void openCommand();
+    void setFollowing(bool on);
+    // Reads what the followed log gained and shows it.
+    void readFollowedLog();
     void showCsvDialog();
     void showAboutBox();
     // View → Plots; Ctrl+click or "Add to plot" on a selector adds its parameter there.
@@ -92,6 +99,11 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildMenus();
+    void buildFollowing(QMenu* file);
+    void startWatching(const QString& path);
+    void showFollowStatus(const QString& note);
+    // syncFromModel without the lists; the chart anew or extended by its new points.
+    void syncControls(bool chartAnew);
     void buildTabs(QWidget* central);
     void buildChartFrame(QWidget* central);
     void buildListsAndCounters(QWidget* central);
@@ -130,6 +142,9 @@ class MainWindow : public QMainWindow {
     QLabel* label8_ = nullptr;
     FrameSelector* hscroll1_ = nullptr;
     QProgressBar* progress1_ = nullptr;
+    QLabel* followStatus_ = nullptr;
+    QAction* followAction_ = nullptr;
+    LogFollower* follower_ = nullptr;
 
     StringListModel* list1Model_ = nullptr;
     StringListModel* list4Model_ = nullptr;

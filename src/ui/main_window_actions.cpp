@@ -20,6 +20,7 @@
 #include "ingest/display_text.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
+#include "session/log_follow.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "ui/about_box.h"
@@ -116,7 +117,9 @@ bool MainWindow::openLog(const QString& path) {
     {
         BusyCursor busy;
         try {
-            result = orvex::openLog(session_, QFile::encodeName(path).toStdString(), hooks);
+            const std::string file = QFile::encodeName(path).toStdString();
+            result = following() ? startFollowing(session_, file)
+                                 : orvex::openLog(session_, file, hooks);
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = e.what();
@@ -131,16 +134,21 @@ bool MainWindow::openLog(const QString& path) {
     }
     syncFromModel();
     if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
+    startWatching(following() ? path : QString());
     const std::vector<std::string> warnings = describeWarnings(result.report);
     if (!warnings.empty()) showLoadReport(warnings);
     return true;
 }
 
 void MainWindow::syncFromModel() {
-    const WindowModel& c = session_.model;
     list1Model_->reset();
     list4Model_->reset();
     list5Model_->reset();
+    syncControls(true);
+}
+
+void MainWindow::syncControls(bool chartAnew) {
+    const WindowModel& c = session_.model;
     for (const ParameterControls& p : parameters_) {
         if (p.value == nullptr) continue;
         const QString value = shown(c.currentValues[static_cast<std::size_t>(p.index)]);
@@ -158,7 +166,11 @@ void MainWindow::syncFromModel() {
     progress1_->setRange(0, c.progress.maximum);
     progress1_->setValue(c.progress.value);
     frame1_->setTitle(shown(c.chartTitle));
-    chart_->showChart(c.chart);
+    if (chartAnew) {
+        chart_->showChart(c.chart);
+    } else {
+        chart_->extendChart(c.chart);
+    }
     updateChartDetails();
     showCube();
     refreshLimits();

@@ -6,7 +6,10 @@
 namespace orvex::ui {
 
 StringListModel::StringListModel(const Session* session, const LineList* lines, QObject* parent)
-    : QAbstractListModel(parent), session_(session), lines_(lines) {}
+    : QAbstractListModel(parent),
+      session_(session),
+      lines_(lines),
+      shown_(lines != nullptr ? static_cast<int>(lines->size()) : 0) {}
 
 int StringListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || lines_ == nullptr) return 0;
@@ -22,7 +25,21 @@ QVariant StringListModel::data(const QModelIndex& index, int role) const {
 
 void StringListModel::reset() {
     beginResetModel();
+    shown_ = lines_ != nullptr ? static_cast<int>(lines_->size()) : 0;
     endResetModel();
+}
+
+void StringListModel::grown() {
+    const int now = lines_ != nullptr ? static_cast<int>(lines_->size()) : 0;
+    if (now < shown_) {
+        reset();
+        return;
+    }
+    if (now == shown_) return;
+    // The lines are already there; the views learn of them as if they were being inserted.
+    beginInsertRows(QModelIndex(), shown_, now - 1);
+    shown_ = now;
+    endInsertRows();
 }
 
 }  // namespace orvex::ui

@@ -23,6 +23,9 @@ class StringListModel : public QAbstractListModel {
 
     // Tells the views that the lines have been replaced.
     void reset();
+    // Tells the views that lines were added at the end since the last reset or growth, so that
+    // they keep their scroll position and selection.
+    void grown();
 
     // Answers the roles other than the text (colours, icons, tool tips) of a row.
     using Decoration = std::function<QVariant(int row, int role)>;
@@ -32,6 +35,7 @@ class StringListModel : public QAbstractListModel {
     const Session* session_;
     const LineList* lines_;
     Decoration decoration_;
+    int shown_ = 0;  // rows as of the last reset or growth
 };
 
 }  // namespace orvex::ui

@@ -4,6 +4,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -241,6 +242,8 @@ void MainWindowTest::failedLoadChangesNothing() {
     QFETCH(QString, content);
     QFETCH(QString, reason);
     QVERIFY(window_->openLog(logPath_));
+    // A plain Open; a followed log that is empty waits for frames (see follow_window_test).
+    child<QAction>(QStringLiteral("MenuFileFollow"))->setChecked(false);
     const std::string file = (dir_->path() / name.toStdString()).string();
     if (!content.isNull()) dir_->writeFile(name.toStdString(), content.toStdString());
     const QString path = QString::fromStdString(name.isEmpty() ? dir_->path().string() : file);

@@ -1,0 +1,115 @@
+// File → Follow log: the loaded log is read again whenever it grows, and the window shows the
+// new frames without losing the user's place: lists keep their scroll position unless they were
+// at the end, the chart keeps its zoom, the status row says what is followed.
+#include <QAction>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "ingest/display_text.h"
+#include "session/log_follow.h"
+#include "ui/log_follower.h"
+#include "ui/main_window.h"
+#include "ui/plots/plots_window.h"
+#include "ui/string_list_model.h"
+
+namespace orvex::ui {
+namespace {
+
+QString pathOf(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A list at its end stays there as lines arrive, as a terminal does; elsewhere it stays put.
+void growList(QListView* list, StringListModel* model) {
+    const QScrollBar* bar = list->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    model->grown();
+    if (atEnd) list->scrollToBottom();
+}
+
+}  // namespace
+
+void MainWindow::buildFollowing(QMenu* file) {
+    followAction_ = file->addAction(QStringLiteral("&Follow log"));
+    followAction_->setObjectName(QStringLiteral("MenuFileFollow"));
+    followAction_->setCheckable(true);
+    followAction_->setChecked(true);
+    followAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(followAction_, &QAction::toggled, this, &MainWindow::setFollowing);
+    follower_ = new LogFollower(this);
+    connect(follower_, &LogFollower::mayHaveChanged, this, &MainWindow::readFollowedLog);
+}
+
+bool MainWindow::following() const {
+    return followAction_ != nullptr && followAction_->isChecked();
+}
+
+// Turned on, the loaded log is read again from its start as a followed log; turned off, the
+// session keeps what it holds.
+void MainWindow::setFollowing(bool on) {
+    if (!on) {
+        stopFollowing(session_);
+        follower_->watch({});
+        showFollowStatus({});
+        return;
+    }
+    if (!session_.logPath.empty()) openLog(pathOf(session_.logPath));
+}
+
+void MainWindow::startWatching(const QString& path) {
+    follower_->watch(path);
+    showFollowStatus({});
+}
+
+void MainWindow::readFollowedLog() {
+    if (!isFollowing(session_)) return;
+    const FollowUpdate update = followAppended(session_);
+    switch (update.kind) {
+        case FollowUpdate::Kind::Unchanged:
+            return;
+        case FollowUpdate::Kind::Deleted:
+        case FollowUpdate::Kind::Failed:
+            showFollowStatus(QString::fromStdString(displayText(update.message)));
+            return;
+        case FollowUpdate::Kind::Reloaded:
+        case FollowUpdate::Kind::Appended:
+            break;
+    }
+    if (update.rebuilt) {
+        syncFromModel();
+        if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
+    } else {
+        growList(list1_, list1Model_);
+        growList(list4_, list4Model_);
+        growList(list5_, list5Model_);
+        syncControls(false);
+    }
+    showFollowStatus(update.kind == FollowUpdate::Kind::Reloaded
+                         ? QString::fromStdString(displayText(update.message))
+                         : QString());
+}
+
+// "following · last frame hh:mm:ss", or why not; note comes first when there is one.
+void MainWindow::showFollowStatus(const QString& note) {
+    QString text;
+    if (isFollowing(session_)) {
+        text = QStringLiteral("following · ");
+        if (waitingForFrames(session_) || session_.frames.empty()) {
+            text += QStringLiteral("waiting for frames");
+        } else {
+            const TimeLabelText label = session_.frames.timeLabel(session_.frames.count());
+            const std::string time = label.str();
+            // The label is "DD.MM.YYYY hh:mm:ss": the clock time is its last eight characters.
+            text += QStringLiteral("last frame ") +
+                    QString::fromStdString(time.size() >= 8 ? time.substr(time.size() - 8) : time);
+        }
+    }
+    if (!note.isEmpty()) text = text.isEmpty() ? note : note + QStringLiteral(" · ") + text;
+    followStatus_->setText(text);
+}
+
+}  // namespace orvex::ui

@@ -3,7 +3,8 @@
 //   BM_ChartRefresh     the chart redrawn from the controls' model of a selection
 //   BM_ClickParameter   a click on a parameter: the scan, then lists, value boxes and chart updated
 //   BM_OpenLog          loading a log through the window, everything shown afterwards
-// The plot workspace's cases are in plot_bench.cpp, linked into the same program.
+// The plot workspace's cases are in plot_bench.cpp, following a growing log in follow_bench.cpp,
+// both linked into the same program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -99,6 +100,8 @@ BENCHMARK(BM_OpenLog)->Apply(sizes)->Iterations(1);
 
 }  // namespace
 
+void closeFollowedWindow();  // follow_bench.cpp
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -107,5 +110,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sharedWindow().reset();
+    closeFollowedWindow();
     return 0;
 }

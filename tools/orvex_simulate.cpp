@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     std::string output;
     Live live;
     bool framesGiven = false;
-    for (int i = 1; i < argc; ++i) framesGiven = framesGiven || std::string_view(argv[i]) == "--frames";
+    for (int i = 1; i < argc; ++i)
+        framesGiven = framesGiven || std::string_view(argv[i]) == "--frames";
     if (!parseOptions(argc, argv, frames, seed, startMs, malformed, output, live) ||
         (live.on && output.empty())) {
         std::fprintf(stderr,
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
     }
     if (live.on) {
         bool startGiven = false;
-        for (int i = 1; i < argc; ++i) startGiven = startGiven || std::string_view(argv[i]) == "--start";
+        for (int i = 1; i < argc; ++i)
+            startGiven = startGiven || std::string_view(argv[i]) == "--start";
         if (!startGiven) {
             startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())

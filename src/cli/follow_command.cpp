@@ -48,7 +48,7 @@ class StopOnSignals {
 
   private:
     static constexpr int kSignals[2] = {SIGINT, SIGTERM};
-    struct sigaction before_[2] {};
+    struct sigaction before_[2]{};
 };
 
 // What one command prints of the session, and how much of it has been printed.

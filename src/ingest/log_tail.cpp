@@ -53,7 +53,8 @@ bool LogTail::open(const std::string& path, std::int32_t startOffset, std::strin
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "only a regular file can be followed";
+        reason =
+            S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "only a regular file can be followed";
         return false;
     }
     path_ = path;

@@ -22,10 +22,10 @@ struct ParsedLine;
 // What a read of the appended lines did.
 struct TailRead {
     enum class Status {
-        Read,      // the lines complete so far were read (perhaps none)
-        Restart,   // the file shrank, was replaced or rotated: it must be read from the start
-        Missing,   // the file is gone
-        Failed,    // reading failed (reason)
+        Read,     // the lines complete so far were read (perhaps none)
+        Restart,  // the file shrank, was replaced or rotated: it must be read from the start
+        Missing,  // the file is gone
+        Failed,   // reading failed (reason)
     };
     Status status = Status::Read;
     std::string reason;
@@ -86,7 +86,8 @@ class LogTail {
     std::int32_t provisional_ = 0;
     std::size_t pendingTimed_ = 0;  // pending frames already timed with provisional_
     std::size_t retimedBy_ = 0;
-    std::size_t readStart_ = 0;    // frames stored before the running read     // the last earlier frame the first reference re-timed
+    std::size_t readStart_ = 0;  // frames stored before the running read     // the last earlier
+                                 // frame the first reference re-timed
 };
 
 }  // namespace orvex

@@ -35,8 +35,7 @@ void appendSeriesRow(Session& s, std::size_t row, ParameterIndex index, bool toL
     const Value v = s.table.value(row, index);
     if (v.empty()) return;
     std::string text = v.valueText(s.decimalSeparator);
-    std::string line =
-        seriesLine(s.frames.timeLabel(row).view(), text, findParameter(index)->unit);
+    std::string line = seriesLine(s.frames.timeLabel(row).view(), text, findParameter(index)->unit);
     if (toChart) extendChart(s.model.chart, line, text, s.decimalSeparator);
     if (toLists) {
         s.model.seriesLines.push_back(std::move(line));
@@ -213,7 +212,8 @@ FollowUpdate reload(Session& s, const std::string& why) {
     }
     s.follow = fresh;
     update = readAppended(s, *fresh);
-    if (update.kind == FollowUpdate::Kind::Unchanged || update.kind == FollowUpdate::Kind::Appended) {
+    if (update.kind == FollowUpdate::Kind::Unchanged ||
+        update.kind == FollowUpdate::Kind::Appended) {
         update.kind = FollowUpdate::Kind::Reloaded;
         update.rebuilt = true;
         update.message = old->path + " was " + why + "; read again from the start";

@@ -25,7 +25,7 @@ struct FollowUpdate {
         Failed,     // the file could not be read; the session stays as it was
     };
     Kind kind = Kind::Unchanged;
-    std::string message;     // Reloaded, Deleted, Failed: what happened, naming the log
+    std::string message;  // Reloaded, Deleted, Failed: what happened, naming the log
     std::size_t newFrames = 0;
     // The lists were made anew rather than extended: the first clock-reference frame arrived
     // after frames it re-timed, a scan the lists follow stopped, or the log was loaded anew.

@@ -21,7 +21,7 @@ struct Session {
     std::string logPath;           // empty until a log was loaded
     DecodedTable table;
     WindowModel model;
-    char decimalSeparator = '.';  // of value texts, written and read back alike
+    char decimalSeparator = '.';          // of value texts, written and read back alike
     std::shared_ptr<FollowState> follow;  // while the log is followed as it grows
 
     // The time label of a decoded row; empty while no scan has filled the row.

@@ -97,7 +97,7 @@ class ChartView : public QWidget {
     SaveChooser chooseSavePath_;
     QString title_, unit_, fileName_;
     double homeLower_ = 0.0, homeUpper_ = 0.0;  // value-axis range of the whole series
-    double lowest_ = 0.0, highest_ = 0.0;        // the finite values' extremes
+    double lowest_ = 0.0, highest_ = 0.0;       // the finite values' extremes
 };
 
 }  // namespace orvex::ui

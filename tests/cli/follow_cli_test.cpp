@@ -2,11 +2,10 @@
 // prints equals what the command prints for the final log; SIGTERM ends it with status 0, a
 // deleted log with status 2, and a late first clock reference is announced, not reprinted.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -118,14 +117,17 @@ TEST(FollowCli, PrintsWhatTheFinalLogPrints) {
         std::vector<std::string> args{command.front(), log};
         args.insert(args.end(), command.begin() + 1, command.end());
         const std::string out = (dir.path() / "out").string();
-        FollowingProcess process([&] {
-            auto a = args;
-            a.push_back("--follow");
-            return a;
-        }(), out, (dir.path() / "err").string());
+        FollowingProcess process(
+            [&] {
+                auto a = args;
+                a.push_back("--follow");
+                return a;
+            }(),
+            out, (dir.path() / "err").string());
         std::mt19937 random(7);
         for (std::size_t at = 500; at < content.size();) {
-            const std::size_t piece = std::min<std::size_t>(1 + random() % 700, content.size() - at);
+            const std::size_t piece =
+                std::min<std::size_t>(1 + random() % 700, content.size() - at);
             append(log, std::string_view(content).substr(at, piece));
             at += piece;
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));

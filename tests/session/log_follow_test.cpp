@@ -51,9 +51,9 @@ std::size_t completeLines(const std::string& content) {
 // Random packets whose counters overflow now and then (so scans stop part-way, the all-counter
 // packet included), beacons, good and unusable clock references, damaged lines.
 std::string randomLog(unsigned seed, int lines) {
-    static constexpr std::uint8_t kPackets[][2] = {{1, 0x19}, {1, 0x1A}, {2, 0x19}, {2, 0x1A},
-                                                   {2, 0x1B}, {3, 0x19}, {4, 0x19}, {4, 0x1A},
-                                                   {4, 0x1B}};
+    static constexpr std::uint8_t kPackets[][2] = {{1, 0x19}, {1, 0x1A}, {2, 0x19},
+                                                   {2, 0x1A}, {2, 0x1B}, {3, 0x19},
+                                                   {4, 0x19}, {4, 0x1A}, {4, 0x1B}};
     std::mt19937 random(seed);
     const long long t0 = test::unixMs(2012, 3, 17, 10, 0, 0);
     std::string log;
@@ -96,8 +96,8 @@ std::string differs(const char* what, const T& a, const T& b) {
 std::string chartDifference(const ChartModel& a, const ChartModel& b) {
     if (a.values.size() != b.values.size()) return "chart size";
     for (std::size_t k = 0; k < a.values.size(); ++k) {
-        const bool same = (std::isnan(a.values[k]) && std::isnan(b.values[k])) ||
-                          a.values[k] == b.values[k];
+        const bool same =
+            (std::isnan(a.values[k]) && std::isnan(b.values[k])) || a.values[k] == b.values[k];
         if (!same) return "chart value " + std::to_string(k);
     }
     if (a.labels != b.labels) return "chart labels";

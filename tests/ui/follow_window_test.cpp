@@ -38,9 +38,12 @@ std::string frames(int first, int n) {
     if (first == 0) text += orvex::test::referenceLine(kT0, 2012, 3, 17, 10, 0, 0) + "\r\n";
     for (int k = first; k < first + n; ++k) {
         const long long t = kT0 + 1000LL + k * 4000LL;
-        text += packetLine(0x02, 0x19, t, {{11, static_cast<std::uint8_t>(100 + k % 100)}}) + "\r\n";
-        text += packetLine(0x02, 0x1B, t + 1000, {{19, static_cast<std::uint8_t>(k % 120)}}) + "\r\n";
-        if (k % 10 == 9) text += orvex::test::beaconLine(t + 2000, "ORVEX-1 IN ORBIT ALL NOMINAL") + "\r\n";
+        text +=
+            packetLine(0x02, 0x19, t, {{11, static_cast<std::uint8_t>(100 + k % 100)}}) + "\r\n";
+        text +=
+            packetLine(0x02, 0x1B, t + 1000, {{19, static_cast<std::uint8_t>(k % 120)}}) + "\r\n";
+        if (k % 10 == 9)
+            text += orvex::test::beaconLine(t + 2000, "ORVEX-1 IN ORBIT ALL NOMINAL") + "\r\n";
     }
     return text;
 }

@@ -4,8 +4,8 @@
 
 #include <qcustomplot.h>
 
-#include <QAction>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -60,7 +60,8 @@ int writeLive(Spacecraft& spacecraft, const LiveOptions& options) {
         text += line;
         text += "\r\n";
         if (rng.chance(0.2)) {  // half a line now, the rest a moment later
-            const auto cut = static_cast<std::size_t>(rng.integer(1, static_cast<int>(text.size()) - 1));
+            const auto cut =
+                static_cast<std::size_t>(rng.integer(1, static_cast<int>(text.size()) - 1));
             ok = writeAll(fd, text.data(), cut);
             std::this_thread::sleep_for(interval / 3);
             ok = ok && writeAll(fd, text.data() + cut, text.size() - cut);

@@ -10,10 +10,10 @@
 namespace orvex::simulate {
 
 struct LiveOptions {
-    std::string path;          // appended to; created when missing
-    double rate = 1.0;         // frames a second
-    long long frames = -1;     // how many; -1 until interrupted
-    double malformed = 0.0;    // share of damaged lines
+    std::string path;        // appended to; created when missing
+    double rate = 1.0;       // frames a second
+    long long frames = -1;   // how many; -1 until interrupted
+    double malformed = 0.0;  // share of damaged lines
     std::uint64_t seed = 1;
 };
 

@@ -1,0 +1,95 @@
+// Following a log in the window: 1 or 1000 frame lines appended to a followed log of 1 000 000
+// frames with a parameter selected, until lists, value boxes, chart and status are updated and
+// painted (BM_FollowAppend). Against the window's full chart refresh at 1 000 000 frames
+// (BM_ChartRefresh in gui_bench.cpp), which runs in the same program and run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_logs.h"
+#include "session/log_follow.h"
+#include "ui/main_window.h"
+
+namespace {
+
+constexpr std::size_t kFollowedFrames = 1'000'000;
+
+// The lines appended: those of a small simulated log, over and over.
+const std::vector<std::string>& appendedLines() {
+    static const std::vector<std::string> lines = [] {
+        std::ifstream in(orvex::bench::simulatedLog(5'000), std::ios::binary);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);) all.push_back(line + "\n");
+        return all;
+    }();
+    return lines;
+}
+
+struct FollowedWindow {
+    std::string path;
+    std::unique_ptr<orvex::ui::MainWindow> window;
+    std::size_t next = 0;  // the next of appendedLines()
+
+    FollowedWindow() {
+        path = orvex::bench::scratchFolder("follow") + "/followed.log";
+        std::filesystem::copy_file(orvex::bench::simulatedLog(kFollowedFrames), path);
+        window = std::make_unique<orvex::ui::MainWindow>();
+        window->setMessageHook([](QMessageBox::Icon, const QString&) {});
+        window->show();
+        window->openLog(QString::fromStdString(path));
+        window->findChild<QRadioButton*>(QStringLiteral("Option1_33"))->click();
+        QApplication::processEvents();
+    }
+    void append(std::size_t lines) {
+        std::string text;
+        for (std::size_t k = 0; k < lines; ++k, ++next) {
+            text += appendedLines()[next % appendedLines().size()];
+        }
+        std::ofstream(path, std::ios::binary | std::ios::app) << text;
+    }
+};
+
+std::unique_ptr<FollowedWindow>& followedSlot() {
+    static std::unique_ptr<FollowedWindow> followed;
+    return followed;
+}
+
+FollowedWindow& followedWindow() {
+    if (!followedSlot()) followedSlot() = std::make_unique<FollowedWindow>();
+    return *followedSlot();
+}
+
+void BM_FollowAppend(benchmark::State& state) {
+    FollowedWindow& f = followedWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.append(static_cast<std::size_t>(state.range(0)));
+        state.ResumeTiming();
+        f.window->readFollowedLog();
+        QApplication::processEvents();  // lists, chart and status painted
+    }
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(f.window->session().frames.count()));
+}
+
+BENCHMARK(BM_FollowAppend)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+// The followed window goes before the application.
+void closeFollowedWindow() {
+    followedSlot().reset();
+}

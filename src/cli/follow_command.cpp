@@ -135,6 +135,10 @@ bool canFollow(const std::string& command) {
 }
 
 int followCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    if (options.operands[0] == "-") {
+        err << "orvex-decode: --follow takes a file; standard input is read once\n";
+        return kUsage;
+    }
     Printer p{options.command};
     if (p.command == "series" && !seriesIndex(options.operands[1], p.index, err)) return kUsage;
     Session session;

@@ -26,11 +26,14 @@ bool worse(Side side, const Value& v, const Value& worst) {
 // Walks the values of one index with their states, in store order.
 template <class Visit>
 void forEachValue(const DecodedTable& table, ParameterIndex index, const ParameterLimits& limits,
-                  Visit visit) {
+                  Visit visit, std::size_t first = 1) {
     const PacketFamily* family = decoderFor(index);
     if (family == nullptr) return;
     Value previous;
-    for (std::size_t row = 1; row <= table.rowCount(); ++row) {
+    for (std::size_t row = first - 1; row >= 1 && previous.empty(); --row) {
+        if (table.kind(row) == family->kind) previous = table.value(row, index);
+    }
+    for (std::size_t row = first; row <= table.rowCount(); ++row) {
         if (table.kind(row) != family->kind) continue;
         const Value v = table.value(row, index);
         if (v.empty()) continue;
@@ -105,6 +108,14 @@ std::vector<LimitState> seriesStates(const DecodedTable& table, ParameterIndex i
     forEachValue(table, index, limits,
                  [&](std::size_t, const Value&, LimitState state) { states.push_back(state); });
     return states;
+}
+
+void appendSeriesStates(const DecodedTable& table, ParameterIndex index,
+                        const ParameterLimits& limits, std::size_t first,
+                        std::vector<LimitState>& states) {
+    forEachValue(
+        table, index, limits,
+        [&](std::size_t, const Value&, LimitState state) { states.push_back(state); }, first);
 }
 
 }  // namespace orvex

@@ -41,5 +41,9 @@ LimitState currentLimitState(const DecodedTable& table, ParameterIndex index,
 // The state of each value of the index in store order (the rows seriesRows lists).
 std::vector<LimitState> seriesStates(const DecodedTable& table, ParameterIndex index,
                                      const ParameterLimits& limits);
+// The same for the rows from first on (a log that grew), appended to states.
+void appendSeriesStates(const DecodedTable& table, ParameterIndex index,
+                        const ParameterLimits& limits, std::size_t first,
+                        std::vector<LimitState>& states);
 
 }  // namespace orvex

@@ -174,6 +174,7 @@ void ChartView::extendChart(const orvex::ChartModel& chart) {
         showChart(chart);
         return;
     }
+    if (n == had) return;  // no new point: nothing to draw again
     const bool zoomed = isZoomed();
     const QCPRange view = plot_->xAxis->range();
     QVector<double> keys, values;

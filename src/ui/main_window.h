@@ -113,7 +113,8 @@ class MainWindow : public QMainWindow {
     void updateChartDetails();
     QString seriesTime(int line) const;
     void buildLimits();
-    void refreshLimits();
+    // grown: the followed log only gained frames since the last refresh.
+    void refreshLimits(bool grown = false);
     void followExcursion();
 
     void selectOption(int index);
@@ -163,6 +164,7 @@ class MainWindow : public QMainWindow {
     LimitMarks* limitMarks_ = nullptr;
     ParameterIndex seriesIndex_ = 0;  // the parameter the values list shows
     std::vector<LimitState> seriesStates_;
+    std::size_t statedRows_ = 0;  // table rows when seriesStates_ was made
     QPointer<LimitsPanel> limitsPanel_;
     QPointer<FrameInspector> inspector_;
 };

@@ -118,8 +118,10 @@ bool MainWindow::openLog(const QString& path) {
         BusyCursor busy;
         try {
             const std::string file = QFile::encodeName(path).toStdString();
-            result = following() ? startFollowing(session_, file)
-                                 : orvex::openLog(session_, file, hooks);
+            // Pipes and FIFOs are read once, as without following.
+            result = following() && QFileInfo(path).isFile()
+                         ? startFollowing(session_, file)
+                         : orvex::openLog(session_, file, hooks);
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = e.what();
@@ -134,7 +136,7 @@ bool MainWindow::openLog(const QString& path) {
     }
     syncFromModel();
     if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
-    startWatching(following() ? path : QString());
+    startWatching(isFollowing(session_) ? path : QString());
     const std::vector<std::string> warnings = describeWarnings(result.report);
     if (!warnings.empty()) showLoadReport(warnings);
     return true;
@@ -173,7 +175,7 @@ void MainWindow::syncControls(bool chartAnew) {
     }
     updateChartDetails();
     showCube();
-    refreshLimits();
+    refreshLimits(!chartAnew);
 }
 
 // The time label at the start of series line n ("DD.MM.YYYY hh:mm:ss UTC:   value unit").

@@ -84,15 +84,23 @@ LimitState MainWindow::limitState(ParameterIndex index) const {
     return limitMarks_->state(index);
 }
 
-void MainWindow::refreshLimits() {
+void MainWindow::refreshLimits(bool grown) {
     if (limitMarks_ == nullptr) return;
     limitMarks_->refresh(session_, limits_);
     const int checked = options_->checkedId();
+    const ParameterIndex shown = seriesIndex_;
     seriesIndex_ = parameterRow(checked) != nullptr ? checked : 0;
     const ParameterLimits* l = seriesIndex_ != 0 ? limits_.find(seriesIndex_) : nullptr;
-    seriesStates_ = l != nullptr && !session_.frames.empty()
-                        ? seriesStates(session_.table, seriesIndex_, *l)
-                        : std::vector<LimitState>{};
+    const std::size_t rows = session_.table.rowCount();
+    if (grown && l != nullptr && shown == seriesIndex_ && statedRows_ > 0 && rows >= statedRows_) {
+        // A followed log grew: only the new rows' values need their states.
+        appendSeriesStates(session_.table, seriesIndex_, *l, statedRows_ + 1, seriesStates_);
+    } else {
+        seriesStates_ = l != nullptr && !session_.frames.empty()
+                            ? seriesStates(session_.table, seriesIndex_, *l)
+                            : std::vector<LimitState>{};
+    }
+    statedRows_ = rows;
     // The excursions change with the log and the limits only, not with each selection.
     const std::string listed = session_.logPath + '\n' + std::to_string(session_.frames.count()) +
                                '\n' + std::to_string(session_.frames.bytes());

@@ -63,19 +63,15 @@ struct Printer {
         if (command == "beacons") return s.model.beaconLines.size();
         return s.model.timeFrameLines.size();
     }
-    std::string_view line(const Session& s, std::size_t k, FrameLineText& frame) const {
-        if (command == "frames") {
-            frame = s.frames.line(k + 1);
-            return frame.view();
-        }
-        if (command == "series") return s.model.seriesLines[k];
-        if (command == "beacons") return s.model.beaconLines[k];
-        return s.model.timeFrameLines[k];
+    std::string line(const Session& s, std::size_t k) const {
+        if (command == "frames") return s.frames.line(k + 1).str();
+        if (command == "series") return lineText(s, s.model.seriesLines, k);
+        if (command == "beacons") return lineText(s, s.model.beaconLines, k);
+        return lineText(s, s.model.timeFrameLines, k);
     }
     void printNew(const Session& s, std::ostream& out) {
         const std::size_t n = size(s);
-        FrameLineText frame;
-        for (; printed < n; ++printed) out << displayText(line(s, printed, frame)) << '\n';
+        for (; printed < n; ++printed) out << displayText(line(s, printed)) << '\n';
         out.flush();
     }
 };

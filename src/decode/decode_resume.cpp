@@ -32,15 +32,16 @@ void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, Deco
     }
 }
 
-// As readClockReference: the offset is taken before the time-frame line is made, so a frame
+// As readClockReference: the offset is taken before the time-frame line is checked, so a frame
 // whose line alone fails still sets it; the scan ends at the first failure.
 void ResumableDecode::readReference(const FrameStore& frames, std::size_t i, DecodeStep& step) {
     if (referencesStopped_) return;
     const FrameLineText line = frames.line(i);
-    const FrameBytes bytes = parseFrameBytes(line);
     try {
-        referenceOffset_ = clockOffsetOf(line, bytes);
-        step.timeFrameLines.push_back(timeFrameLine(line, bytes));
+        referenceOffset_ = clockOffsetOf(line, frames.frameBytes(i));
+        std::int32_t ignored = 0;
+        readClockReference(line, frames.frameBytes(i), ignored);
+        step.timeFrameRows.push_back(i);
     } catch (const ScanError&) {
         referencesStopped_ = true;
     }
@@ -96,7 +97,7 @@ DecodedLog decodedLogOf(const ResumableDecode& decode, DecodedTable table, Decod
     log.table = std::move(table);
     log.outcomes = decode.outcomes();
     log.beaconRows = std::move(step.beaconRows);
-    log.timeFrameLines = std::move(step.timeFrameLines);
+    log.timeFrameRows = std::move(step.timeFrameRows);
     log.clockOffset = decode.clockOffset(startOffset);
     return log;
 }

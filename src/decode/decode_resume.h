@@ -20,7 +20,7 @@ namespace orvex {
 struct DecodeStep {
     std::size_t firstRow = 1;                    // the first frame decoded by this step
     std::vector<std::size_t> beaconRows;         // new beacon frames
-    std::vector<std::string> timeFrameLines;     // new lines of the clock-reference scan
+    std::vector<std::size_t> timeFrameRows;      // new lines of the clock-reference scan
     std::vector<std::size_t> packetRows;         // new rows that hold a packet
     std::vector<ParameterIndex> stoppedIndices;  // scans that stopped in this step
 };

@@ -67,6 +67,19 @@ std::string seriesLineLabel(const Session& session, std::size_t r) {
     return hourMinute(lineText(session, lines, r));
 }
 
+// The same for the row in a slot of a series of index that no list holds.
+std::string slotLabel(const Session& session, std::size_t slot, ParameterIndex index) {
+    if (session.frames.isStandard(slot)) return hourMinute(session.frames.frameTime(slot));
+    const TimeLabelText label = session.frames.timeLabel(slot);
+    if (label.view().size() >= kHourMinuteColumn + kHourMinuteWidth - 1) {
+        return hourMinute(label.view());
+    }
+    const ParameterEntry* entry = findParameter(index);
+    return hourMinute(seriesLine(label.view(),
+                                 session.table.valueText(slot, index, session.decimalSeparator),
+                                 entry != nullptr ? entry->unit : std::string_view{}));
+}
+
 }  // namespace
 
 ChartModel buildChart(const std::vector<std::string>& seriesLines,
@@ -123,12 +136,11 @@ ChartModel buildChart(const Session& session) {
     return chart;
 }
 
-void extendChart(ChartModel& chart, std::string_view seriesLine, std::string_view valueText,
-                 char decimalSeparator) {
-    chart.values.push_back(readValueNumber(valueText, decimalSeparator));
-    chart.labels.emplace_back(seriesLine.size() >= kHourMinuteColumn
-                                  ? seriesLine.substr(kHourMinuteColumn - 1, kHourMinuteWidth)
-                                  : std::string_view{});
+void extendChart(const Session& session, ChartModel& chart, std::size_t slot,
+                 ParameterIndex index) {
+    ChartNumbers number(session.decimalSeparator);
+    chart.values.push_back(number(session.table.value(slot, index)));
+    chart.labels.push_back(slotLabel(session, slot, index));
     const std::size_t rows = chart.values.size();
     chart.automaticAxis = rows <= kAutomaticAxisLimit;
     chart.categoriesPerLabel = chart.automaticAxis ? 1 : categoriesPerLabel(rows);

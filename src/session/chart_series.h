@@ -22,9 +22,9 @@ ChartModel buildChart(const std::vector<std::string>& seriesLines,
 // The same from the session's series lists.
 ChartModel buildChart(const Session& session);
 
-// Adds one point to a chart built by buildChart, as if it had been built with one more line.
-void extendChart(ChartModel& chart, std::string_view seriesLine, std::string_view valueText,
-                 char decimalSeparator);
+// Adds the row in slot of the series of index to a chart built by buildChart, as if it had
+// been built with one more line.
+void extendChart(const Session& session, ChartModel& chart, std::size_t slot, ParameterIndex index);
 
 // Categories per label and tick for N rows above 100: N / 20 rounded half to even.
 int categoriesPerLabel(std::size_t rows);

@@ -29,25 +29,20 @@ namespace {
 
 // ---- The only places where the follower adds lines to the window's lists. ----
 
-// The series line and value of one row of index: to the lists, to the chart, or both.
+// The row of index in a slot: to the series lists, to the chart, or both.
 void appendSeriesRow(Session& s, std::size_t row, ParameterIndex index, bool toLists,
                      bool toChart) {
-    const Value v = s.table.value(row, index);
-    if (v.empty()) return;
-    std::string text = v.valueText(s.decimalSeparator);
-    std::string line = seriesLine(s.frames.timeLabel(row).view(), text, findParameter(index)->unit);
-    if (toChart) extendChart(s.model.chart, line, text, s.decimalSeparator);
+    if (s.table.value(row, index).empty()) return;
+    if (toChart) extendChart(s, s.model.chart, row, index);
     if (toLists) {
-        s.model.seriesLines.push_back(std::move(line));
-        s.model.seriesValues.push_back(std::move(text));
+        s.model.seriesLines.push_back(row);
+        s.model.seriesValues.push_back(row);
     }
 }
 
-void appendBeaconsAndTimeFrames(Session& s, DecodeStep& step) {
-    for (const std::size_t row : step.beaconRows) {
-        s.model.beaconLines.push_back(beaconLine(s.frames, row));
-    }
-    for (std::string& line : step.timeFrameLines) s.model.timeFrameLines.push_back(std::move(line));
+void appendBeaconsAndTimeFrames(Session& s, const DecodeStep& step) {
+    for (const std::size_t row : step.beaconRows) s.model.beaconLines.push_back(row);
+    for (const std::size_t row : step.timeFrameRows) s.model.timeFrameLines.push_back(row);
 }
 
 // ---- Extending the model by the frames of one step. ----
@@ -112,8 +107,8 @@ void applyStep(Session& s, FollowState& f, DecodeStep& step, FollowUpdate& updat
 void relistSelection(Session& s, const FollowState& f) {
     WindowModel& m = s.model;
     if (!hasSeries(f.selected)) {
-        m.seriesLines = {};
-        m.seriesValues = {};
+        m.seriesLines.release();
+        m.seriesValues.release();
         m.seriesCount.reset();
         return;
     }
@@ -138,8 +133,8 @@ void decodeFromScratch(Session& s, FollowState& f) {
     s.clockOffset = f.tail.clockOffset();
     s.logPath = f.path;
     m.frameCount = s.frames.count();
-    m.beaconLines.clear();
-    m.timeFrameLines.clear();
+    m.beaconLines.release();
+    m.timeFrameLines.release();
     m.progress.maximum = kLastIndex;
     f.charted = chartedIndex(log.outcomes);
     applyDecodedLog(s, std::move(log));

@@ -182,7 +182,7 @@ void ChartView::extendChart(const orvex::ChartModel& chart) {
     values.reserve(n - had);
     for (int i = had; i < n; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        labels_.append(QString::fromStdString(chart.labels[row]));
+        labels_.push_back(chart.labels[row]);
         keys.append(i + 1);
         values.append(chart.values[row]);
         if (std::isfinite(values.back())) {

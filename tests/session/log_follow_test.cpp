@@ -120,19 +120,21 @@ std::string difference(const Session& a, const Session& b) {
     }
     const WindowModel& m = a.model;
     const WindowModel& n = b.model;
-    std::string d = differs("clock offset", a.clockOffset, b.clockOffset) +
-                    differs("series lines", m.seriesLines, n.seriesLines) +
-                    differs("series values", m.seriesValues, n.seriesValues) +
-                    differs("beacon lines", m.beaconLines, n.beaconLines) +
-                    differs("time-frame lines", m.timeFrameLines, n.timeFrameLines) +
-                    differs("current values", m.currentValues, n.currentValues) +
-                    differs("frame count", m.frameCount, n.frameCount) +
-                    differs("series count", m.seriesCount, n.seriesCount) +
-                    differs("time-frame count", m.timeFrameCount, n.timeFrameCount) +
-                    differs("cube position", m.cubeFramePosition, n.cubeFramePosition) +
-                    differs("chart title", m.chartTitle, n.chartTitle) +
-                    differs("cube faces", m.cubePicture.faces, n.cubePicture.faces) +
-                    differs("cube time", m.cubePicture.timeText, n.cubePicture.timeText);
+    std::string d =
+        differs("clock offset", a.clockOffset, b.clockOffset) +
+        differs("series lines", lineTexts(a, m.seriesLines), lineTexts(b, n.seriesLines)) +
+        differs("series values", lineTexts(a, m.seriesValues), lineTexts(b, n.seriesValues)) +
+        differs("beacon lines", lineTexts(a, m.beaconLines), lineTexts(b, n.beaconLines)) +
+        differs("time-frame lines", lineTexts(a, m.timeFrameLines),
+                lineTexts(b, n.timeFrameLines)) +
+        differs("current values", m.currentValues, n.currentValues) +
+        differs("frame count", m.frameCount, n.frameCount) +
+        differs("series count", m.seriesCount, n.seriesCount) +
+        differs("time-frame count", m.timeFrameCount, n.timeFrameCount) +
+        differs("cube position", m.cubeFramePosition, n.cubeFramePosition) +
+        differs("chart title", m.chartTitle, n.chartTitle) +
+        differs("cube faces", m.cubePicture.faces, n.cubePicture.faces) +
+        differs("cube time", m.cubePicture.timeText, n.cubePicture.timeText);
     const ScrollBarModel& s = m.cubeFrameSelector;
     const ScrollBarModel& t = n.cubeFrameSelector;
     if (s.visible != t.visible || s.maximum != t.maximum || s.position != t.position)

@@ -134,7 +134,8 @@ void LogTail::storeRun(std::string_view run, FrameStore& frames) {
             const ReferenceCheck check = checkReferenceFrame(line.raw);
             if (!check.offset) {
                 ++report_.badReferenceFrames;
-                warn(report_, lineNumber, "clock-reference frame ignored: " + check.problem);
+                warn(report_, lineNumber,
+                     std::string("clock-reference frame ignored: ").append(check.problem));
             }
             if (check.offset) offset_ = *check.offset;
             if (!pendingResolved_) {

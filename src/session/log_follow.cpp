@@ -159,7 +159,8 @@ FollowUpdate readAppended(Session& s, FollowState& f) {
             return update;
         case TailRead::Status::Failed:
             update.kind = FollowUpdate::Kind::Failed;
-            update.message = "Cannot read " + f.path + ": " + read.reason;
+            update.message =
+                std::string("Cannot read ").append(f.path).append(": ").append(read.reason);
             return update;
         case TailRead::Status::Read:
             break;
@@ -225,7 +226,7 @@ LoadResult startFollowing(Session& session, const std::string& path) {
     f->startOffset = session.clockOffset;
     std::string reason;
     if (!f->tail.open(path, session.clockOffset, reason)) {
-        result.error = "Cannot open " + path + ": " + reason;
+        result.error = std::string("Cannot open ").append(path).append(": ").append(reason);
         return result;
     }
     const std::shared_ptr<FollowState> before = session.follow;

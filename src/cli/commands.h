@@ -18,6 +18,9 @@ struct Options {
     bool semicolon = false;
     std::string sets;        // csv: comma-separated export sets
     std::string limitsFile;  // limits: the user's limits file, or empty
+    bool recursive = false;       // a folder's sub-folders too
+    bool keepDuplicates = false;  // keep the frames two logs hold both
+    std::string output;           // csv: the prefix of the files' paths, or empty
 };
 
 // The parameter indices as ranges: "33-38, 41-43, ...".
@@ -27,6 +30,11 @@ int printParameters(std::ostream& out);
 // Loads a log into the session as the window's Open does and reports on err: the reason when it
 // cannot be loaded (false), otherwise its warnings (true).
 bool loadForCommand(Session& session, const std::string& log, std::ostream& err);
+
+// The same for the operands of a command: one log as loadForCommand does it, several logs or a
+// folder as one archive (warnings naming file and line).
+bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,
+                        const Options& options, std::ostream& err);
 
 int printFrames(const Session& session, std::ostream& out);
 int printTimeFrames(const Session& session, std::ostream& out);

@@ -38,7 +38,7 @@ expect 2 "empty.log holds no telemetry frames" -- current empty.log
 expect 2 "blank.log is not a telemetry log" -- current blank.log
 expect 2 "binary.log is not a telemetry log" -- current binary.log
 expect 2 "nul.log is not a telemetry log" -- current nul.log
-expect 2 "Cannot open folder.log: Is a directory" -- current folder.log
+expect 2 "folder.log holds no .log files" -- current folder.log
 expect 2 "Cannot open loop.log: Too many levels of symbolic links" -- current loop.log
 expect 2 "Cannot open /dev/zero: a device, not a log file" -- current /dev/zero
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,6 +1,9 @@
 // Opening several logs as one and naming the result.
 #include "session/archive.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "session/open_log.h"
 #include "session/session.h"
 
@@ -29,6 +32,27 @@ LoadResult openArchive(Session& session, const std::vector<std::string>& paths,
     LoadResult result = openLoaded(session, std::move(loaded.load), path);
     if (result.ok) session.archive = {std::move(loaded.files), folder};
     return result;
+}
+
+bool isLogFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands,
+                                           bool recursive, std::string& error) {
+    std::vector<std::string> paths;
+    for (const std::string& operand : operands) {
+        if (!isLogFolder(operand)) {
+            paths.push_back(operand);
+            continue;
+        }
+        const std::vector<std::string> found = listLogFiles(operand, recursive, error);
+        if (error.empty() && found.empty()) error = operand + " holds no .log files";
+        if (!error.empty()) return {};
+        paths.insert(paths.end(), found.begin(), found.end());
+    }
+    return paths;
 }
 
 std::string logTitle(const Session& session) {

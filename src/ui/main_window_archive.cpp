@@ -60,21 +60,13 @@ bool MainWindow::openLogs(const QStringList& paths, const QString& folder) {
     if (paths.size() == 1 && folder.isEmpty() && !QFileInfo(paths.front()).isDir()) {
         return openLog(paths.front());
     }
-    std::vector<std::string> files;
-    for (const QString& path : paths) {
-        if (!QFileInfo(path).isDir()) {
-            files.push_back(pathBytes(path));
-            continue;
-        }
-        std::string error;
-        const std::vector<std::string> found = listLogFiles(pathBytes(path), false, error);
-        if (!error.empty() || found.empty()) {
-            showMessage(QMessageBox::Warning,
-                        error.empty() ? QStringLiteral("%1 holds no .log files").arg(path)
-                                      : QFile::decodeName(QByteArray::fromStdString(error)));
-            return false;
-        }
-        files.insert(files.end(), found.begin(), found.end());
+    std::vector<std::string> operands;
+    for (const QString& path : paths) operands.push_back(pathBytes(path));
+    std::string error;
+    const std::vector<std::string> files = expandLogOperands(operands, false, error);
+    if (!error.empty()) {
+        showMessage(QMessageBox::Warning, QFile::decodeName(QByteArray::fromStdString(error)));
+        return false;
     }
     const std::string title = pathBytes(folder);
     const ArchiveOptions options{keepDuplicates_ != nullptr && keepDuplicates_->isChecked()};

@@ -17,7 +17,8 @@
 //   --second-station F  with --passes-to: a second station hears a share F (0 to 1) of the
 //                       passes too and writes pass-...-b.log: its receive times 0.15 to 2.5 s
 //                       later, the pass's first and last minute or so and 8 % of the frames
-//                       missing (the frames two stations heard, for archive demos and tests)
+//                       missing (the frames two stations heard, for archive demos and tests);
+//                       on those passes the first station misses 5 % of the frames
 //   --help, --version   print this usage or the version and stop
 //
 // Examples:

@@ -1,7 +1,9 @@
-// orvex-decoder [LOG]: the desktop telemetry decoder; opens LOG at start when given.
+// orvex-decoder [LOG...]: the desktop telemetry decoder; opens LOG at start when given (several
+// logs or a folder as one timeline).
 // orvex-decoder --version and --help print without needing a display, and
 // orvex-decoder --render … draws a plot workspace into a PNG or SVG file without one.
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdlib>
 #include <iostream>
@@ -65,6 +67,12 @@ int main(int argc, char* argv[]) {
     orvex::ui::MainWindow window;
     window.show();
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1) window.openLog(args.at(1));
+    // One log, several logs as one timeline, or a folder of them.
+    const QStringList logs = args.mid(1);
+    if (logs.size() == 1 && QFileInfo(logs.front()).isDir()) {
+        window.openFolder(logs.front());
+    } else if (!logs.isEmpty()) {
+        window.openLogs(logs);
+    }
     return app.exec();
 }

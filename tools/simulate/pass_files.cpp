@@ -73,24 +73,35 @@ bool PassFiles::finish() {
 
 bool PassFiles::writePass() {
     const std::int64_t first = firstReceiveMs(pass_);
-    bool ok = writeFile(passName(first, 'a'), pass_);
-    if (secondStation_ > 0 && rng_.chance(secondStation_)) {
-        // The second station: further along the track, with its own delay and dropouts.
-        const std::int64_t last = lastMs_;
-        const auto from = first + static_cast<std::int64_t>(rng_.uniform(0, 90000));
-        const auto to = last - static_cast<std::int64_t>(rng_.uniform(0, 90000));
-        const auto delay = static_cast<std::int64_t>(rng_.uniform(150, 2500));
-        std::vector<std::string> copy;
+    bool ok = true;
+    if (secondStation_ <= 0 || !rng_.chance(secondStation_)) {
+        ok = writeFile(passName(first, 'a'), pass_);
+    } else {  // two stations: each misses some frames, so together they hear more than either
+        std::vector<std::string> own;
         for (const std::string& line : pass_) {
-            const std::int64_t ms = lineReceiveMs(line);
-            if ((ms >= 0 && (ms < from || ms > to)) || rng_.chance(0.08)) continue;
-            copy.push_back(line);
-            if (ms >= 0) setLineReceiveMs(copy.back(), ms + delay + rng_.integer(0, 40));
+            if (!rng_.chance(0.05)) own.push_back(line);
         }
+        ok = writeFile(passName(first, 'a'), own);
+        const std::vector<std::string> copy = secondStationCopy(first);
         if (!copy.empty()) ok = writeFile(passName(firstReceiveMs(copy), 'b'), copy) && ok;
     }
     pass_.clear();
     return ok;
+}
+
+// The second station: further along the track, with its own delay and dropouts.
+std::vector<std::string> PassFiles::secondStationCopy(std::int64_t first) {
+    const auto from = first + static_cast<std::int64_t>(rng_.uniform(0, 90000));
+    const auto to = lastMs_ - static_cast<std::int64_t>(rng_.uniform(0, 90000));
+    const auto delay = static_cast<std::int64_t>(rng_.uniform(150, 2500));
+    std::vector<std::string> copy;
+    for (const std::string& line : pass_) {
+        const std::int64_t ms = lineReceiveMs(line);
+        if ((ms >= 0 && (ms < from || ms > to)) || rng_.chance(0.08)) continue;
+        copy.push_back(line);
+        if (ms >= 0) setLineReceiveMs(copy.back(), ms + delay + rng_.integer(0, 40));
+    }
+    return copy;
 }
 
 bool PassFiles::writeFile(const std::string& name, const std::vector<std::string>& lines) {

@@ -1,6 +1,7 @@
 // Writing a simulated log as one file per ground-station pass, and a second station's copy of
 // some passes: its receive times a little later, frames it missed left out, the pass heard from
-// a little later to a little earlier.
+// a little later to a little earlier. On those passes the first station misses a few frames too
+// (the second station may have them); the other passes' files hold the log's lines unchanged.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ class PassFiles {
 
   private:
     bool writePass();
+    std::vector<std::string> secondStationCopy(std::int64_t first);
     bool writeFile(const std::string& name, const std::vector<std::string>& lines);
 
     std::string folder_;

@@ -86,8 +86,7 @@ struct Archive {
 };
 
 bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
-                  std::int64_t& startMs, double& malformed, std::string& output,
-                  Archive& archive) {
+                  std::int64_t& startMs, double& malformed, std::string& output, Archive& archive) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view name(argv[i]);
         if (i + 1 >= argc) return false;

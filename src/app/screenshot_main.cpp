@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    if (archive) return archiveShots(QString::fromLocal8Bit(argv[2]), QDir(QString::fromLocal8Bit(argv[3])));
+    if (archive)
+        return archiveShots(QString::fromLocal8Bit(argv[2]), QDir(QString::fromLocal8Bit(argv[3])));
     orvex::ui::MainWindow window;
     window.show();
     if (!window.openLog(QString::fromLocal8Bit(argv[1]))) return 2;

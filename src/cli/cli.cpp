@@ -27,16 +27,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"frames", "LOG", true, false},
-    {"timeframes", "LOG", true, false},
-    {"series", "LOG INDEX", true, true},
-    {"current", "LOG", true, false},
-    {"beacons", "LOG", true, false},
-    {"table", "LOG", true, false},
-    {"csv", "LOG", true, false},
-    {"parameters", "no operand", false, false},
-    {"limits", "LOG...", true, false},
-    {"explain", "LOG INDEX ROW", true, true, true},
+    {"frames", "LOG", true, false},      {"timeframes", "LOG", true, false},
+    {"series", "LOG INDEX", true, true}, {"current", "LOG", true, false},
+    {"beacons", "LOG", true, false},     {"table", "LOG", true, false},
+    {"csv", "LOG", true, false},         {"parameters", "no operand", false, false},
+    {"limits", "LOG...", true, false},   {"explain", "LOG INDEX ROW", true, true, true},
 };
 
 constexpr std::string_view kUnknownOption = "unknown option ";

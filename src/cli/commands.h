@@ -16,8 +16,8 @@ struct Options {
     std::vector<std::string> operands;  // LOG first
     char decimalSeparator = '.';
     bool semicolon = false;
-    std::string sets;        // csv: comma-separated export sets
-    std::string limitsFile;  // limits: the user's limits file, or empty
+    std::string sets;             // csv: comma-separated export sets
+    std::string limitsFile;       // limits: the user's limits file, or empty
     bool recursive = false;       // a folder's sub-folders too
     bool keepDuplicates = false;  // keep the frames two logs hold both
     std::string output;           // csv: the prefix of the files' paths, or empty

@@ -245,10 +245,9 @@ std::vector<std::string> describeWarnings(const LoadReport& report) {
                         "10 s");
     }
     for (const LoadWarning& w : report.warnings) {
-        lines.push_back(w.file.empty()
-                            ? "line " + std::to_string(w.lineNumber) + ": " + w.reason
-                            : std::string(w.file).append(":").append(
-                                  std::to_string(w.lineNumber) + ": " + w.reason));
+        lines.push_back(w.file.empty() ? "line " + std::to_string(w.lineNumber) + ": " + w.reason
+                                       : std::string(w.file).append(":").append(
+                                             std::to_string(w.lineNumber) + ": " + w.reason));
     }
     return lines;
 }

@@ -39,8 +39,8 @@ bool isLogFolder(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands,
-                                           bool recursive, std::string& error) {
+std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands, bool recursive,
+                                           std::string& error) {
     std::vector<std::string> paths;
     for (const std::string& operand : operands) {
         if (!isLogFolder(operand)) {
@@ -71,7 +71,8 @@ std::string defaultCsvPrefix(const Session& session) {
     if (a.files.empty()) return {};
     const std::string& first = a.files.front().path;
     const std::size_t slash = first.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
     return folder + stem(first) + "_to_" + stem(a.files.back().path);
 }
 

@@ -26,8 +26,8 @@ LoadResult openArchive(Session& session, const std::vector<std::string>& paths,
 // The files named by operands that are files or folders (a folder: its *.log files, of its
 // sub-folders too when recursive). Empty with the reason in error when a folder cannot be read
 // or holds no log ("F holds no .log files").
-std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands,
-                                           bool recursive, std::string& error);
+std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands, bool recursive,
+                                           std::string& error);
 // True when the path is a folder.
 bool isLogFolder(const std::string& path);
 

@@ -26,7 +26,8 @@ bool generateCsv(const Session& session, CsvDialogModel& dialog) {
         if (!dialog.checked[k]) continue;
         dialog.status.clear();
         try {
-            const CsvWriteResult result = writeCsvFile(session, separator, sets[k], dialog.outputPrefix);
+            const CsvWriteResult result =
+                writeCsvFile(session, separator, sets[k], dialog.outputPrefix);
             dialog.status = result.status;
             if (!result.ok) return false;
         } catch (const std::bad_alloc&) {  // even the status text could not be made

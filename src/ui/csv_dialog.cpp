@@ -93,7 +93,8 @@ CsvDialog::CsvDialog(const Session& session, QWidget* parent)
 void CsvDialog::generate() {
     model_.outputPrefix.clear();
     if (!session_.archive.files.empty()) {
-        const QString suggested = QFile::decodeName(QByteArray::fromStdString(defaultCsvPrefix(session_)));
+        const QString suggested =
+            QFile::decodeName(QByteArray::fromStdString(defaultCsvPrefix(session_)));
         QString chosen = choosePrefix_
                              ? choosePrefix_(suggested)
                              : QFileDialog::getSaveFileName(

@@ -45,10 +45,9 @@ LogsDialog::LogsDialog(const Session& session, QWidget* parent)
     layout->addWidget(summary_);
     table_ = new QTableWidget(0, 6, this);
     table_->setObjectName(QStringLiteral("LogsTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Log"), QStringLiteral("Frames"),
-                                       QStringLiteral("Received from (UTC)"),
-                                       QStringLiteral("to"), QStringLiteral("Warnings"),
-                                       QStringLiteral("Duplicates dropped")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Log"), QStringLiteral("Frames"), QStringLiteral("Received from (UTC)"),
+         QStringLiteral("to"), QStringLiteral("Warnings"), QStringLiteral("Duplicates dropped")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();

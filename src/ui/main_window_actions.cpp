@@ -18,9 +18,9 @@
 
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
+#include "session/archive.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
-#include "session/archive.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "ui/about_box.h"
@@ -296,8 +296,8 @@ void MainWindow::showLoadReport(const std::vector<std::string>& lines) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(),
-                                       [](const QUrl& url) { return url.isLocalFile(); })) {
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
         event->acceptProposedAction();
     }
 }
@@ -305,8 +305,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 // One file opens as ever; a folder, or several files and folders, as one timeline.
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !std::all_of(urls.begin(), urls.end(),
-                                       [](const QUrl& url) { return url.isLocalFile(); })) {
+    if (urls.isEmpty() ||
+        !std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
         return;
     }
     event->acceptProposedAction();

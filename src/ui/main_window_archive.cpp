@@ -24,8 +24,8 @@ void MainWindow::buildArchiveMenu(QMenu* file) {
                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
                                       &MainWindow::openFolderCommand);
     folder->setObjectName(QStringLiteral("MenuFileOpenFolder"));
-    QAction* logs = file->addAction(QStringLiteral("&Logs\u2026"), this,
-                                    &MainWindow::showLogsDialog);
+    QAction* logs =
+        file->addAction(QStringLiteral("&Logs\u2026"), this, &MainWindow::showLogsDialog);
     logs->setObjectName(QStringLiteral("MenuFileLogs"));
     keepDuplicates_ = file->addAction(QStringLiteral("&Keep Duplicate Frames"));
     keepDuplicates_->setObjectName(QStringLiteral("MenuFileKeepDuplicates"));

@@ -54,9 +54,12 @@ class ArchiveCliTest : public ::testing::Test {
 };
 
 TEST_F(ArchiveCliTest, FolderAndLogsPrintWhatTheMergedLogPrints) {
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"frames"}, {"timeframes"}, {"current"}, {"table"},
-          {"series", "33"}, {"explain", "33", "last"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"frames"},
+                                                    {"timeframes"},
+                                                    {"current"},
+                                                    {"table"},
+                                                    {"series", "33"},
+                                                    {"explain", "33", "last"}}) {
         std::vector<std::string> one = {command[0], merged};
         one.insert(one.end(), command.begin() + 1, command.end());
         const CliRun expected = run(one);
@@ -75,10 +78,12 @@ TEST_F(ArchiveCliTest, FolderAndLogsPrintWhatTheMergedLogPrints) {
 
 TEST_F(ArchiveCliTest, WarningsNameFileAndLineAndTheDuplicatesDropped) {
     const CliRun r = run({"frames", folder});
-    EXPECT_EQ(r.err,
-              "warning: 1 line(s) without a receive time; their frame time counts from 30.12.1899\n"
-              "warning: 1 duplicate frame(s) dropped: another log holds the same bytes within 10 s\n"
-              "warning: " + b + ":2: no receive time at columns 145-157\n");
+    EXPECT_EQ(
+        r.err,
+        "warning: 1 line(s) without a receive time; their frame time counts from 30.12.1899\n"
+        "warning: 1 duplicate frame(s) dropped: another log holds the same bytes within 10 s\n"
+        "warning: " +
+            b + ":2: no receive time at columns 145-157\n");
     const CliRun kept = run({"frames", "--keep-duplicates", a, b});
     EXPECT_EQ(kept.out.size(), r.out.size() + 179);  // one more stored frame line
 }

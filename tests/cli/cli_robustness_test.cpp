@@ -126,9 +126,9 @@ TEST_F(CliRobustness, DoubleDashEndsTheOptions) {
         {{"series", "--", "-h", "33"}, 0, run({"series", log, "33"}).out},
         {{"series", log, "--", "33"}, 0, run({"series", log, "33"}).out},
         {{"frames", log, "--"}, 0, frames},
-        {{"frames", "-h"}, 0, cli::usage()},  // without "--" it is the help
-        {{"frames", "--x.log"}, 1, ""},       // and an unknown option
-        {{"frames", "--", log, "x"}, 2, ""},  // two logs, the second missing
+        {{"frames", "-h"}, 0, cli::usage()},             // without "--" it is the help
+        {{"frames", "--x.log"}, 1, ""},                  // and an unknown option
+        {{"frames", "--", log, "x"}, 2, ""},             // two logs, the second missing
         {{"frames", "--", "-h", "--x.log"}, 0, frames},  // two copies: every frame once
         {{"frames", "--"}, 1, ""},
         {{"csv", "--", log, "--sets", "eps2"}, 1, ""},  // after "--", no option

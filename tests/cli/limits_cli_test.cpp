@@ -102,10 +102,9 @@ TEST_F(LimitsCliTest, ExplainPrintsTheInspectorText) {
 
 TEST_F(LimitsCliTest, ExplainUsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {"explain", low, "33"},           {"explain", low, "33", "0"},
-        {"explain", low, "33", "9"},      {"explain", low, "33", "1"},
-        {"explain", low, "237", "2"},     {"explain", low, "x", "2"},
-        {"explain", low, "33", "-1"},     {"explain", low, "305", "last"},
+        {"explain", low, "33"},       {"explain", low, "33", "0"},     {"explain", low, "33", "9"},
+        {"explain", low, "33", "1"},  {"explain", low, "237", "2"},    {"explain", low, "x", "2"},
+        {"explain", low, "33", "-1"}, {"explain", low, "305", "last"},
     };
     for (const auto& args : bad) {
         const CliRun r = run(args);

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Files files = split(log, rng);
     std::vector<std::string> paths;
     for (std::size_t f = 0; f < files.size(); ++f) {
-        paths.push_back(fuzz::writeScratchFile("part" + std::to_string(f) + ".log",
-                                               text(files[f], rng)));
+        paths.push_back(
+            fuzz::writeScratchFile("part" + std::to_string(f) + ".log", text(files[f], rng)));
     }
     const bool keep = rng() % 2 == 0;
     const ArchiveLoad archive = loadArchive(paths, 0, {keep});
@@ -86,12 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a file without receive times was not refused", archive.load.error);
     } else {
         const test::ReferenceMerge merged = test::referenceMerge(files, keep);
-        const LoadResult expected = loadFrames(fuzz::writeScratchFile("merged.log", merged.text), 0);
+        const LoadResult expected =
+            loadFrames(fuzz::writeScratchFile("merged.log", merged.text), 0);
         const std::string difference = test::loadDifference(expected, archive.load);
         fuzz::check(difference.empty(), "the files load unlike their merged log", difference);
-        fuzz::check(!archive.load.ok || archive.load.report.duplicatesDropped ==
-                                            merged.duplicatesDropped,
-                    "duplicates counted unlike the merged log");
+        fuzz::check(
+            !archive.load.ok || archive.load.report.duplicatesDropped == merged.duplicatesDropped,
+            "duplicates counted unlike the merged log");
     }
     fuzz::emptyScratchFolder();
     return 0;

@@ -1,10 +1,11 @@
 // Several logs loaded as one: the streaming merge against the hand-made merged log.
+#include "ingest/log_archive.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <random>
 
-#include "ingest/log_archive.h"
 #include "merge_reference.h"
 #include "test_support.h"
 
@@ -88,11 +89,13 @@ TEST_F(ArchiveTest, EveryKindOfFileMergesAsTheHandMadeLog) {
     const std::string noTime = untimedLine(0x03);
     const std::vector<std::pair<const char*, Files>> cases{
         {"overlapping passes, equal receive times",
-         {{packetLine(1, 0x19, kT0), packetLine(2, 0x19, kT0 + 1000), packetLine(3, 0x19, kT0 + 3000)},
+         {{packetLine(1, 0x19, kT0), packetLine(2, 0x19, kT0 + 1000),
+           packetLine(3, 0x19, kT0 + 3000)},
           {packetLine(4, 0x19, kT0 + 1000), packetLine(5, 0x19, kT0 + 2000)},
           {packetLine(6, 0x19, kT0 - 5000), packetLine(7, 0x19, kT0 + 1000)}}},
         {"lines without a receive time ahead of, inside and after a file's frames",
-         {{noTime, packetLine(1, 0x19, kT0 + 5000), noTime, untimedLine(4), packetLine(2, 0x19, kT0 + 9000)},
+         {{noTime, packetLine(1, 0x19, kT0 + 5000), noTime, untimedLine(4),
+           packetLine(2, 0x19, kT0 + 9000)},
           {untimedLine(5), packetLine(3, 0x19, kT0), noTime},
           {packetLine(6, 0x19, kT0 + 6000), noTime}}},
         {"the second file has no clock reference: the first's offset carries",
@@ -104,7 +107,8 @@ TEST_F(ArchiveTest, EveryKindOfFileMergesAsTheHandMadeLog) {
         {"an empty file among them",
          {{beaconLine(kT0, "ORVEX-1 hello from orbit ...")}, {}, {packetLine(2, 0x19, kT0 - 1)}}},
         {"receive times running backwards in one file",
-         {{packetLine(1, 0x19, kT0 + 30000), packetLine(1, 0x19, kT0), packetLine(2, 0x19, kT0 + 40000)},
+         {{packetLine(1, 0x19, kT0 + 30000), packetLine(1, 0x19, kT0),
+           packetLine(2, 0x19, kT0 + 40000)},
           {packetLine(1, 0x19, kT0 + 5000), packetLine(1, 0x19, kT0 + 31000)}}},
         {"an unreadable clock reference",
          {{referenceLine(kT0, 2012, 13, 40, 10, 1, 0), packetLine(2, 0x19, kT0 + 1000)},
@@ -219,7 +223,8 @@ TEST_F(ArchiveTest, ArchivesThatCannotBeLoadedSaySo) {
 TEST_F(ArchiveTest, FilesAreOpenOnlyWhileTheyOverlapTheMerge) {
     Files files;
     for (int k = 0; k < 300; ++k) {
-        files.push_back({packetLine(2, 0x19, kT0 + k * 60000), packetLine(3, 0x19, kT0 + k * 60000 + 500)});
+        files.push_back(
+            {packetLine(2, 0x19, kT0 + k * 60000), packetLine(3, 0x19, kT0 + k * 60000 + 500)});
     }
     const std::vector<std::string> paths = write(files);
     rlimit saved{};

@@ -90,8 +90,7 @@ std::string loadDifference(const LoadResult& expected, const LoadResult& actual)
     for (std::size_t i = 1; i <= e.count(); ++i) {
         if (e.line(i).view() != a.line(i).view() || !(e.frameTime(i) == a.frameTime(i)) ||
             !(e.frameBytes(i) == a.frameBytes(i))) {
-            return "frame " + std::to_string(i) + ": " + e.line(i).str() + " vs " +
-                   a.line(i).str();
+            return "frame " + std::to_string(i) + ": " + e.line(i).str() + " vs " + a.line(i).str();
         }
     }
     if (expected.clockOffset != actual.clockOffset) return "clock offset";

@@ -26,7 +26,8 @@ const long long kT0 = orvex::test::unixMs(2012, 3, 17, 10, 0, 0);
 
 // A pass of six EPS #3 frames; the second station hears it 1.2 s later and misses two.
 std::vector<std::string> pass(long long shiftMs, bool second) {
-    std::vector<std::string> lines{orvex::test::referenceLine(kT0 + shiftMs, 2012, 3, 17, 10, 0, 0)};
+    std::vector<std::string> lines{
+        orvex::test::referenceLine(kT0 + shiftMs, 2012, 3, 17, 10, 0, 0)};
     for (int k = 1; k <= 6; ++k) {
         if (second && k % 3 == 0) continue;
         lines.push_back(orvex::test::packetLine(0x02, 0x1B, kT0 + k * 5000 + shiftMs,

@@ -283,8 +283,11 @@ void MainWindow::showLoadReport(const std::vector<std::string>& lines) {
     QStringList details;
     for (const std::string& line : lines) details << shown(line);
     auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
-                                QStringLiteral("The log %1 was loaded; some lines were not as "
-                                               "expected.")
+                                (session_.archive.files.empty()
+                                     ? QStringLiteral("The log %1 was loaded; some lines were not "
+                                                      "as expected.")
+                                     : QStringLiteral("The logs %1 were loaded; some lines were "
+                                                      "not as expected."))
                                     .arg(pathText(logTitle(session_))),
                                 QMessageBox::Ok, this);
     box->setInformativeText(details.join(QLatin1Char('\n')));

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTableWidget>
 #include <QTest>
@@ -50,6 +51,7 @@ class ArchiveWindowTest : public QObject {
     void logsWindowListsEachFile();
     void keepingDuplicatesLoadsAgain();
     void csvOfAnArchiveAsksWhereItGoes();
+    void loadReportNamesFileAndLine();
 
   private:
     template <typename T>
@@ -181,6 +183,22 @@ void ArchiveWindowTest::csvOfAnArchiveAsksWhereItGoes() {
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
              QString::fromStdString(written + " written"));
     dialog->close();
+}
+
+void ArchiveWindowTest::loadReportNamesFileAndLine() {
+    std::vector<std::string> damaged = pass(1200, true);
+    damaged.insert(damaged.begin() + 1, "PACKET 02 torn off");
+    const QString c = QString::fromStdString(dir_->writeLog("passes/st3.log", damaged));
+    QVERIFY(window_->openLogs({a_, c}));
+    QMessageBox* report = nullptr;
+    for (QMessageBox* box : window_->findChildren<QMessageBox*>()) {
+        if (box->isVisible()) report = box;
+    }
+    QVERIFY(report != nullptr);
+    QCOMPARE(report->text(), QStringLiteral("The logs 2 logs: st1.log \u2026 st3.log were loaded; "
+                                            "some lines were not as expected."));
+    QVERIFY2(report->informativeText().contains(c + QStringLiteral(":2: no receive time")),
+             qPrintable(report->informativeText()));
 }
 
 QTEST_MAIN(ArchiveWindowTest)

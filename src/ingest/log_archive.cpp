@@ -96,7 +96,9 @@ ArchiveLoad loadArchive(const std::vector<std::string>& paths, std::int32_t star
     try {
         MergedLineSource source(paths);
         LineSink sink(startOffset, hooks);
-        if (source.open(error) && mergeInto(source, sink, out, counts, options, hooks, error)) {
+        const bool opened = source.open(error);
+        if (opened) sink.reserve(static_cast<std::size_t>(source.totalSize() / 158 + 16));
+        if (opened && mergeInto(source, sink, out, counts, options, hooks, error)) {
             const std::size_t dropped = out.load.report.duplicatesDropped;
             out.load = sink.finish();
             out.load.report.duplicatesDropped = dropped;

@@ -283,6 +283,10 @@ std::size_t LineSink::frames() const {
     return state_->reading.frames.count();
 }
 
+void LineSink::reserve(std::size_t frames) {
+    state_->reading.frames.reserve(frames);
+}
+
 LoadReport& LineSink::report() {
     return state_->report;
 }

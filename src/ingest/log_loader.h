@@ -70,6 +70,8 @@ class LineSink {
     // nothing, when the frames would outgrow the memory limit.
     bool add(const ParsedLine& line, std::size_t lineNumber, const std::string& file);
     std::size_t frames() const;
+    // Room for about this many frames, as a load of one log of that size makes.
+    void reserve(std::size_t frames);
     LoadReport& report();
     // The frames still waiting for an offset take the last line's (as at the end of one log);
     // the result is ok and holds every stored frame, however few.

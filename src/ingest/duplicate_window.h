@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
-#include <vector>
 
 #include "ingest/frame_bytes.h"
 
@@ -34,7 +33,7 @@ class DuplicateWindow {
     };
     void forget(double before);
 
-    std::unordered_map<FrameBytes, std::vector<Kept>, Hash> kept_;
+    std::unordered_multimap<FrameBytes, Kept, Hash> kept_;
     std::deque<std::pair<FrameBytes, std::uint64_t>> order_;  // kept frames, oldest first
     std::deque<double> orderTimes_;
     std::uint64_t serial_ = 0;

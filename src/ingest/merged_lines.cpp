@@ -1,6 +1,7 @@
 // The k-way merge of several logs by receive time.
 #include "ingest/merged_lines.h"
 
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -12,6 +13,27 @@ namespace orvex {
 namespace {
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr double kLeading = -std::numeric_limits<double>::infinity();
+
+// The merge key of a regular file's first line when that line has a receive time and lies in
+// the file's first few kilobytes: enough to place the file without reading it all now.
+std::optional<double> firstKeyOf(const std::string& path) {
+    constexpr std::size_t kPeek = 4096;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    char text[kPeek];
+    const std::size_t got = std::fread(text, 1, kPeek, file);
+    const bool whole = got < kPeek && std::feof(file) != 0;
+    std::fclose(file);
+    std::string_view rest(text, got);
+    while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
+    const std::size_t end = rest.find_first_of("\r\n");
+    if (rest.empty() || (end == std::string_view::npos && !whole)) return std::nullopt;
+    ParsedRun first;
+    parseRun(rest.substr(0, end), first);
+    if (first.lines.empty() || !first.lines.front().hasReceiveTime) return std::nullopt;
+    return mergeKey(first.lines.front());
+}
+
 }  // namespace
 
 struct MergedLineSource::Cursor {
@@ -46,6 +68,8 @@ const ParsedLine* MergedLineSource::headOf(Cursor& c, std::size_t file) {
                 failure_ = "Cannot open " + paths_[file] + ": " + c.reader->failure();
             }
             c.reader.reset();
+            c.run = ParsedRun{};  // a folder of thousands of passes keeps no runs of finished ones
+            c.next = 0;
             c.finished = true;
             return nullptr;
         }
@@ -66,20 +90,22 @@ bool MergedLineSource::open(std::string& error) {
             return false;
         }
         totalSize_ += c->reader->fileSize();
-        const std::size_t readBefore = bytesRead_;
+        // A regular file is read again when the merge gets to its first line.
+        if (c->reader->fileSize() > 0) {
+            if (const std::optional<double> key = firstKeyOf(paths_[f])) {
+                c->reader.reset();
+                heads_.emplace(*key, f);
+                cursors_.push_back(std::move(c));
+                continue;
+            }
+        }
         const ParsedLine* first = headOf(*c, f);
         if (failed()) {
             error = failure_;
             return false;
         }
-        if (first != nullptr) {
-            const bool timed = first->hasReceiveTime;
-            heads_.emplace(timed ? mergeKey(*first) : kLeading, f);
-            if (timed && c->reader->fileSize() > 0) {  // read again when the merge gets there
-                bytesRead_ = readBefore;
-                *c = Cursor{};
-            }
-        }
+        if (first != nullptr)
+            heads_.emplace(first->hasReceiveTime ? mergeKey(*first) : kLeading, f);
         cursors_.push_back(std::move(c));
     }
     return true;
@@ -102,11 +128,14 @@ bool MergedLineSource::next(MergedLine& out) {
         const ParsedLine* head = headOf(c, file);
         if (failed()) return false;
         if (head != nullptr) {
-            if (!head->hasReceiveTime) {
+            // Its untimed lines follow it; so does its next line while it stays ahead of every
+            // other file's, which spares the heap for the long runs of one file.
+            const Head mine{head->hasReceiveTime ? mergeKey(*head) : 0, file};
+            if (!head->hasReceiveTime || heads_.empty() || mine < heads_.top()) {
                 emit(c, file, out);
                 return true;
             }
-            heads_.emplace(mergeKey(*head), file);
+            heads_.push(mine);
         }
     }
     if (heads_.empty()) return false;

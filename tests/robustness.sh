@@ -150,6 +150,20 @@ else
     grep -q "^orvex-decode: Not enough memory to load -" err.txt || fail "memory limit: $(cat err.txt)"
 fi
 
+# --- A log written as one file per pass loads as the log; a second station's copies are dropped.
+"$simulate" --frames 1500 --seed 3 --output whole.log
+"$simulate" --frames 1500 --seed 3 --passes-to passes
+[ "$(ls passes | wc -l)" -gt 3 ] || fail "--passes-to wrote $(ls passes | wc -l) file(s)"
+"$decode" frames whole.log >whole.txt 2>&1
+"$decode" frames passes >passes.txt 2>&1 || fail "frames passes: $(head -c 300 passes.txt)"
+cmp -s whole.txt passes.txt || fail "the passes of a log load unlike the log"
+"$simulate" --frames 1500 --seed 3 --passes-to two --second-station 1
+ls two/*-b.log >/dev/null 2>&1 || fail "--second-station 1 wrote no second station's file"
+expect 0 "duplicate frame(s) dropped" -- current two
+expect 1 "needs --output PREFIX" -- csv two
+"$decode" csv two --output two/archive --sets eps3 >/dev/null 2>err.txt || fail "csv two: $(cat err.txt)"
+[ -s two/archive_eps_3.csv ] || fail "csv --output wrote no two/archive_eps_3.csv"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

@@ -34,8 +34,8 @@ struct ArchiveLoad {
 // Loads the logs in the given order (which settles equal receive times) with the clock offset
 // in force before them. Fails when a file cannot be read, when none holds a frame, or when a
 // file with lines has no receive time in any of them (not a telemetry log); an empty file among
-// others is allowed. Reads every file once (a file's first run twice); FIFOs and standard input
-// are read once too, but stay open for the whole load.
+// others is allowed. Reads every file once (the first few kilobytes of a regular file twice);
+// FIFOs and standard input are read once too, and stay open until they are read to the end.
 ArchiveLoad loadArchive(const std::vector<std::string>& paths, std::int32_t startOffset,
                         const ArchiveOptions& options = {}, const LoadHooks& hooks = {});
 

@@ -32,9 +32,10 @@ class MergedLineSource {
     MergedLineSource(const MergedLineSource&) = delete;
     MergedLineSource& operator=(const MergedLineSource&) = delete;
 
-    // Opens every file and reads up to its first receive time. A file that is read in whole is
-    // closed again until the merge reaches its first line, so a folder of thousands of passes
-    // never holds more files open than overlap in time. False with the reason on a failure.
+    // Opens every file to place it by its first line. A regular file whose first line has a
+    // receive time is placed from its first few kilobytes and read when the merge reaches that
+    // line, so a folder of thousands of passes never holds more files open than overlap in
+    // time; any other input stays open. False with the reason on a failure.
     bool open(std::string& error);
     // The next line in merged order; false at the end or when a read failed (see failure()).
     bool next(MergedLine& out);

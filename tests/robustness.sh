@@ -38,7 +38,7 @@ expect 2 "empty.log holds no telemetry frames" -- current empty.log
 expect 2 "blank.log is not a telemetry log" -- current blank.log
 expect 2 "binary.log is not a telemetry log" -- current binary.log
 expect 2 "nul.log is not a telemetry log" -- current nul.log
-expect 2 "Cannot open folder.log: Is a directory" -- current folder.log
+expect 2 "folder.log holds no .log files" -- current folder.log
 expect 2 "Cannot open loop.log: Too many levels of symbolic links" -- current loop.log
 expect 2 "Cannot open /dev/zero: a device, not a log file" -- current /dev/zero
 if [ "$(id -u)" -ne 0 ]; then
@@ -149,6 +149,20 @@ else
     [ "$got" = 2 ] || fail "memory limit: status $got"
     grep -q "^orvex-decode: Not enough memory to load -" err.txt || fail "memory limit: $(cat err.txt)"
 fi
+
+# --- A log written as one file per pass loads as the log; a second station's copies are dropped.
+"$simulate" --frames 1500 --seed 3 --output whole.log
+"$simulate" --frames 1500 --seed 3 --passes-to passes
+[ "$(ls passes | wc -l)" -gt 3 ] || fail "--passes-to wrote $(ls passes | wc -l) file(s)"
+"$decode" frames whole.log >whole.txt 2>&1
+"$decode" frames passes >passes.txt 2>&1 || fail "frames passes: $(head -c 300 passes.txt)"
+cmp -s whole.txt passes.txt || fail "the passes of a log load unlike the log"
+"$simulate" --frames 1500 --seed 3 --passes-to two --second-station 1
+ls two/*-b.log >/dev/null 2>&1 || fail "--second-station 1 wrote no second station's file"
+expect 0 "duplicate frame(s) dropped" -- current two
+expect 1 "needs --output PREFIX" -- csv two
+"$decode" csv two --output two/archive --sets eps3 >/dev/null 2>err.txt || fail "csv two: $(cat err.txt)"
+[ -s two/archive_eps_3.csv ] || fail "csv --output wrote no two/archive_eps_3.csv"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

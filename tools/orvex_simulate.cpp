@@ -3,6 +3,7 @@
 // Usage:
 //   orvex-simulate [--frames N] [--seed S] [--start "YYYY-MM-DD HH:MM:SS"]
 //                  [--malformed FRACTION] [--output FILE]
+//                  [--passes-to DIR [--second-station FRACTION]]
 //   orvex-simulate --live [--rate N] [--frames N] [--seed S] [--malformed F] --output FILE
 //
 //   --frames N          number of frame lines (default 5000)
@@ -12,6 +13,13 @@
 //                       characters, lower-case hex, missing receive times, garbage bytes and
 //                       inserted empty lines
 //   --output FILE       write to FILE instead of standard output
+//   --passes-to DIR     write one log per pass into the folder DIR instead, named
+//                       pass-YYYYMMDD-HHMMSS-a.log after the pass's first receive time
+//   --second-station F  with --passes-to: a second station hears a share F (0 to 1) of the
+//                       passes too and writes pass-...-b.log: its receive times 0.15 to 2.5 s
+//                       later, the pass's first and last minute or so and 8 % of the frames
+//                       missing (the frames two stations heard, for archive demos and tests);
+//                       on those passes the first station misses 5 % of the frames
 //   --help, --version   print this usage or the version and stop
 //   --live              append to FILE as a receiver does during a pass: --rate frames a second
 //                       (default 1), now and then a line in two writes, until --frames are
@@ -20,6 +28,7 @@
 // Examples:
 //   orvex-simulate --frames 3000 --seed 7 --output pass.log
 //   orvex-simulate --start "2013-01-01 12:00:00" --malformed 0.02 > damaged.log
+//   orvex-simulate --frames 4000 --passes-to archive --second-station 0.5
 //
 // A line is "PACKET", a blank, the 32 frame bytes as upper-case hex pairs separated by single
 // blanks, blanks up to column 144, and the receive time in milliseconds since 1970-01-01 UTC as
@@ -38,11 +47,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "simulate/line_damage.h"
 #include "simulate/live_writer.h"
+#include "simulate/pass_files.h"
 #include "simulate/sim_math.h"
 #include "simulate/spacecraft.h"
 
@@ -51,6 +62,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orvex-simulate [--frames N] [--seed S] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                      [--malformed FRACTION] [--output FILE]\n"
+    "                      [--passes-to DIR [--second-station FRACTION]]\n"
     "       orvex-simulate --live [--rate N] [--frames N] [--seed S] [--malformed FRACTION]\n"
     "                      --output FILE\n"
     "\n"
@@ -62,6 +74,9 @@ constexpr const char* kUsage =
     "  --start TIME        UTC receive time of the first frame (default \"2012-03-17 00:00:00\")\n"
     "  --malformed F       share of lines to damage, 0 to 1 (default 0)\n"
     "  --output FILE       write to FILE instead of standard output\n"
+    "  --passes-to DIR     write one log per pass into DIR instead (pass-YYYYMMDD-HHMMSS-a.log)\n"
+    "  --second-station F  with --passes-to: a second station's copy of a share F of the passes\n"
+    "                      (pass-...-b.log: later receive times, some frames missing)\n"
     "  --live              append to FILE at --rate frames a second (default 1) as a receiver\n"
     "                      does, until --frames are written or SIGINT/SIGTERM\n"
     "  --help              show this help\n"
@@ -78,8 +93,15 @@ struct Live {
     double rate = 1.0;
 };
 
+struct Archive {
+    std::string folder;  // --passes-to
+    double secondStation = 0.0;
+    bool secondGiven = false;
+};
+
 bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
-                  std::int64_t& startMs, double& malformed, std::string& output, Live& live) {
+                  std::int64_t& startMs, double& malformed, std::string& output, Live& live,
+                  Archive& archive) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view name(argv[i]);
         if (name == "--live") {
@@ -104,6 +126,13 @@ bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
             if (*end != '\0' || !(live.rate > 0.0 && live.rate <= 100000.0)) return false;
         } else if (name == "--output") {
             output = value;
+        } else if (name == "--passes-to") {
+            archive.folder = value;
+        } else if (name == "--second-station") {
+            archive.secondStation = std::strtod(value, &end);
+            archive.secondGiven = true;
+            if (*end != '\0' || !(archive.secondStation >= 0.0 && archive.secondStation <= 1.0))
+                return false;
         } else if (name == "--start") {
             int y, mo, d, h, mi, s;
             char tail;
@@ -121,10 +150,33 @@ bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
             return false;
         }
     }
-    return true;
+    // One destination, a second station only for a folder of passes, and no live passes.
+    return (archive.folder.empty() || (output.empty() && !live.on)) &&
+           (!archive.secondGiven || !archive.folder.empty());
 }
 
 }  // namespace
+
+// --passes-to: the same lines as the single log, one file per pass.
+int writePasses(long long frames, std::uint64_t seed, std::int64_t startMs, double malformed,
+                const Archive& archive) {
+    std::error_code ec;
+    std::filesystem::create_directories(archive.folder, ec);
+    orvex::simulate::Spacecraft spacecraft(seed, startMs);
+    orvex::simulate::Random damageRng(seed ^ 0x9E3779B97F4A7C15ULL);
+    orvex::simulate::PassFiles passes(archive.folder, archive.secondStation, seed);
+    std::string scratch;
+    bool ok = true;
+    for (long long n = 0; n < frames && ok; ++n) {
+        std::string line = spacecraft.nextLine();
+        if (malformed > 0.0 && damageRng.chance(malformed))
+            orvex::simulate::damageLine(line, scratch, damageRng);
+        if (!scratch.empty()) ok = passes.add("");  // an empty line went in ahead of it
+        scratch.clear();
+        ok = ok && passes.add(line);
+    }
+    return ok && passes.finish() ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
@@ -141,17 +193,22 @@ int main(int argc, char** argv) {
     double malformed = 0.0;
     std::string output;
     Live live;
+    Archive archive;
     bool framesGiven = false;
     for (int i = 1; i < argc; ++i)
         framesGiven = framesGiven || std::string_view(argv[i]) == "--frames";
-    if (!parseOptions(argc, argv, frames, seed, startMs, malformed, output, live) ||
+    if (!parseOptions(argc, argv, frames, seed, startMs, malformed, output, live, archive) ||
         (live.on && output.empty())) {
         std::fprintf(stderr,
                      "usage: orvex-simulate [--frames N] [--seed S] "
                      "[--start \"YYYY-MM-DD HH:MM:SS\"] [--malformed FRACTION] [--output FILE]\n"
+                     "                      [--passes-to DIR [--second-station FRACTION]]\n"
                      "       orvex-simulate --live [--rate N] [--frames N] [--seed S] "
                      "[--malformed FRACTION] --output FILE\n");
         return 2;
+    }
+    if (!archive.folder.empty()) {
+        return writePasses(frames, seed, startMs, malformed, archive);
     }
     if (live.on) {
         bool startGiven = false;

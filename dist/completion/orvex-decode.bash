@@ -33,7 +33,7 @@ _orvex_decode() {
         fi
         case "$word" in
             --) endOfOptions=1 ;;
-            --decimal-separator | --sets | --limits) ((i++)) ;;
+            --decimal-separator | --sets | --limits | --output) ((i++)) ;;
         esac
     done
 
@@ -57,10 +57,10 @@ _orvex_decode() {
                 return ;;
         esac
         if [[ $cur == -* ]]; then
-            local options="--decimal-separator --help --version --"
+            local options="--decimal-separator --recursive --keep-duplicates --help --version --"
             case "$command" in
                 table) options+=" --semicolon" ;;
-                csv) options+=" --semicolon --sets" ;;
+                csv) options+=" --semicolon --sets --output" ;;
                 limits) options+=" --limits" ;;
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))

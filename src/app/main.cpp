@@ -1,7 +1,9 @@
-// orvex-decoder [LOG]: the desktop telemetry decoder; opens LOG at start when given.
+// orvex-decoder [LOG...]: the desktop telemetry decoder; opens LOG at start when given (several
+// logs or a folder as one timeline).
 // orvex-decoder --version and --help print without needing a display, and
 // orvex-decoder --render … draws a plot workspace into a PNG or SVG file without one.
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdlib>
 #include <iostream>
@@ -14,18 +16,20 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orvex-decoder [LOG]\n"
-    "       orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG\n"
+    "Usage: orvex-decoder [LOG...]\n"
+    "       orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG...\n"
     "       orvex-decoder --render --parameters 33,101,102 --output FILE.png|FILE.svg "
-    "[--size WxH] LOG\n"
+    "[--size WxH] LOG...\n"
     "\n"
-    "The ORVEX-1 telemetry decoder's window; opens LOG at start when given.\n"
+    "The ORVEX-1 telemetry decoder's window; opens LOG at start when given. Several LOGs, or a\n"
+    "folder of them, open as one timeline merged by receive time.\n"
     "\n"
     "Options:\n"
     "  --render              draw a plot workspace into a PNG or SVG file, without a display\n"
     "  --output FILE         the file --render writes; .png or .svg\n"
     "  --size WxH            its size in pixels (default 1600x900)\n"
     "  --parameters LIST     plot these parameter indices instead of a workspace file\n"
+    "  --keep-duplicates     with --render: keep the frames two logs hold both\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
@@ -65,6 +69,12 @@ int main(int argc, char* argv[]) {
     orvex::ui::MainWindow window;
     window.show();
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1) window.openLog(args.at(1));
+    // One log, several logs as one timeline, or a folder of them.
+    const QStringList logs = args.mid(1);
+    if (logs.size() == 1 && QFileInfo(logs.front()).isDir()) {
+        window.openFolder(logs.front());
+    } else if (!logs.isEmpty()) {
+        window.openLogs(logs);
+    }
     return app.exec();
 }

@@ -1,17 +1,20 @@
 // orvex-screenshot LOG OUTDIR: renders the main window after loading LOG into PNG pictures for
 // the documentation: the "EPS  Solar" page with the cube shaded, a chart page, the frame
-// inspector and the Limits panel.
+// inspector and the Limits panel. orvex-screenshot --archive FOLDER OUTDIR: the window with a
+// folder of logs opened as one timeline, and its Logs window.
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <iostream>
+#include <string_view>
 
 #include "ui/about_box.h"
 #include "ui/csv_dialog.h"
 #include "ui/frame_inspector.h"
 #include "ui/limits_panel.h"
+#include "ui/logs_dialog.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -44,14 +47,30 @@ int brightestSolarFrame(const orvex::Session& session) {
     return best;
 }
 
+// A folder of passes from two stations: the battery voltage over all of them, and the Logs window.
+int archiveShots(const QString& folder, const QDir& out) {
+    orvex::ui::MainWindow window;
+    window.show();
+    if (!window.openFolder(folder)) return 2;
+    window.findChild<QTabWidget*>(QStringLiteral("Beacon"))->setCurrentIndex(1);  // "EPS Battery"
+    select(window, 33);
+    bool ok = save(window, out.filePath(QStringLiteral("window-archive.png")));
+    window.showLogsDialog();
+    ok = save(*window.logsDialog(), out.filePath(QStringLiteral("logs-dialog.png"))) && ok;
+    return ok ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::cerr << "usage: orvex-screenshot LOG OUTDIR\n";
+    const bool archive = argc == 4 && std::string_view(argv[1]) == "--archive";
+    if (argc != 3 && !archive) {
+        std::cerr << "usage: orvex-screenshot LOG OUTDIR | --archive FOLDER OUTDIR\n";
         return 1;
     }
     QApplication app(argc, argv);
+    if (archive)
+        return archiveShots(QString::fromLocal8Bit(argv[2]), QDir(QString::fromLocal8Bit(argv[3])));
     orvex::ui::MainWindow window;
     window.show();
     if (!window.openLog(QString::fromLocal8Bit(argv[1]))) return 2;

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <new>
 #include <ostream>
@@ -24,20 +25,14 @@ struct Command {
     bool needsLog;
     bool needsIndex;
     bool needsRow = false;
-    bool manyLogs = false;
 };
 
 constexpr Command kCommands[] = {
-    {"frames", "LOG", true, false},
-    {"timeframes", "LOG", true, false},
-    {"series", "LOG INDEX", true, true},
-    {"current", "LOG", true, false},
-    {"beacons", "LOG", true, false},
-    {"table", "LOG", true, false},
-    {"csv", "LOG", true, false},
-    {"parameters", "no operand", false, false},
-    {"limits", "LOG...", true, false, false, true},
-    {"explain", "LOG INDEX ROW", true, true, true},
+    {"frames", "LOG", true, false},      {"timeframes", "LOG", true, false},
+    {"series", "LOG INDEX", true, true}, {"current", "LOG", true, false},
+    {"beacons", "LOG", true, false},     {"table", "LOG", true, false},
+    {"csv", "LOG", true, false},         {"parameters", "no operand", false, false},
+    {"limits", "LOG...", true, false},   {"explain", "LOG INDEX ROW", true, true, true},
 };
 
 constexpr std::string_view kUnknownOption = "unknown option ";
@@ -46,13 +41,13 @@ constexpr std::string_view kUnknownOption = "unknown option ";
 struct Parsed {
     Options options;
     std::string separator = ".";
-    std::string log;
     std::string index;
     std::string row;
-    std::vector<std::string> logs;
+    std::vector<std::string> logs;  // with INDEX and ROW until they are taken off the end
     std::string limitsFile;
     bool setsGiven = false;
     bool limitsGiven = false;
+    bool outputGiven = false;
     bool version = false;
 };
 
@@ -67,17 +62,16 @@ void describe(CLI::App& app, Parsed& p) {
     app.add_flag("--version", p.version);
     app.add_flag("--follow", p.options.follow);
     app.add_option("--limits", p.limitsFile)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--recursive", p.options.recursive);
+    app.add_flag("--keep-duplicates", p.options.keepDuplicates);
+    app.add_option("--output", p.options.output)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     for (const Command& c : kCommands) {
         CLI::App* sub = app.add_subcommand(c.name);
         sub->allow_extras();
         sub->fallthrough();
-        if (c.manyLogs) {
-            sub->add_option("LOG", p.logs);
-        } else if (c.needsLog) {
-            sub->add_option("LOG", p.log);
-        }
-        if (c.needsIndex) sub->add_option("INDEX", p.index);
-        if (c.needsRow) sub->add_option("ROW", p.row);
+        // Every command takes several logs; INDEX and ROW are the last operands.
+        if (c.needsLog) sub->add_option("LOG", p.logs);
     }
 }
 
@@ -86,6 +80,12 @@ const Command* findCommand(const std::string& name) {
         if (name == c.name) return &c;
     }
     return nullptr;
+}
+
+// Several logs, or a folder: loaded as one archive.
+bool isArchive(const std::vector<std::string>& logs) {
+    std::error_code ec;
+    return logs.size() > 1 || (logs.size() == 1 && std::filesystem::is_directory(logs[0], ec));
 }
 
 // The first left-over argument that looks like an option, or empty.
@@ -115,29 +115,27 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
     p.options.command = chosen.front()->get_name();
     const Command& command = *findCommand(p.options.command);
     for (const std::string& operand : operands) {
-        if (command.manyLogs) {
-            p.logs.push_back(operand);
-        } else if (command.needsLog && p.log.empty()) {
-            p.log = operand;
-        } else if (command.needsIndex && p.index.empty()) {
-            p.index = operand;
-        } else if (command.needsRow && p.row.empty()) {
-            p.row = operand;
-        } else {
-            extras.push_back(operand);
-        }
+        (command.needsLog ? p.logs : extras).push_back(operand);
     }
-    if (!extras.empty() || (command.needsLog && p.log.empty() && p.logs.empty()) ||
-        (command.needsIndex && p.index.empty()) || (command.needsRow && p.row.empty())) {
+    const std::size_t trailing = (command.needsIndex ? 1 : 0) + (command.needsRow ? 1 : 0);
+    if (!extras.empty() || (command.needsLog && p.logs.size() < 1 + trailing)) {
         return p.options.command + " takes " + command.operands;
     }
+    if (command.needsRow) p.row = p.logs.back(), p.logs.pop_back();
+    if (command.needsIndex) p.index = p.logs.back(), p.logs.pop_back();
     const bool table = p.options.command == "table" || p.options.command == "csv";
+    const bool archiveOption = p.options.recursive || p.options.keepDuplicates;
     if ((p.options.semicolon && !table) || (p.setsGiven && p.options.command != "csv") ||
         (p.limitsGiven && p.options.command != "limits") ||
-        (p.options.follow && !canFollow(p.options.command))) {
+        (p.outputGiven && p.options.command != "csv") || (archiveOption && !command.needsLog) ||
+        (p.options.follow && (!canFollow(p.options.command) || archiveOption))) {
         return "option not valid for " + p.options.command;
     }
     if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
+    if (p.outputGiven && p.options.output.empty()) return "--output takes a PREFIX";
+    if (p.options.command == "csv" && !p.outputGiven && isArchive(p.logs)) {
+        return "csv of several logs or a folder needs --output PREFIX";
+    }
     return {};
 }
 
@@ -148,6 +146,7 @@ std::string parseFailure(const CLI::ParseError& e) {
         return "--decimal-separator takes . or ,";
     }
     if (what.find("--limits") != std::string::npos) return "--limits takes a FILE";
+    if (what.find("--output") != std::string::npos) return "--output takes a PREFIX";
     if (what.find("--sets") != std::string::npos) {
         return "--sets takes a list such as adcs2,eps2,eps3";
     }
@@ -195,6 +194,9 @@ std::string usage() {
            "\n"
            "Decodes an ORVEX-1 telemetry log as the desktop program's File > Open does.\n"
            "LOG may be a file, a FIFO, or - for standard input; it is read once.\n"
+           "Every command takes several LOGs or a folder (its *.log files) in place of LOG:\n"
+           "they are read as one log, their lines merged by receive time, and a frame\n"
+           "another log holds with a receive time at most 10 s away is dropped.\n"
            "\n"
            "Commands:\n"
            "  frames LOG            every stored frame line with its frame time\n"
@@ -204,11 +206,13 @@ std::string usage() {
            "  beacons LOG           the beacon texts\n"
            "  table LOG [--semicolon]\n"
            "                        the whole decoded-value table as CSV\n"
-           "  csv LOG [--semicolon] [--sets adcs2,eps2,eps3]\n"
-           "                        write the CSV export files beside LOG\n"
+           "  csv LOG [--semicolon] [--sets adcs2,eps2,eps3] [--output PREFIX]\n"
+           "                        write the CSV export files beside LOG, or as\n"
+           "                        PREFIX_adcs_2.csv ... (needed for several logs)\n"
            "  parameters            index, caption, unit, page and packet of every parameter\n"
            "  limits LOG... [--limits FILE]\n"
-           "                        the excursions beyond the limits as TSV: index, caption,\n"
+           "                        the excursions beyond the limits of each LOG (a folder:\n"
+           "                        of its logs as one) as TSV: index, caption,\n"
            "                        state, from, to, worst, frames; FILE overrides the\n"
            "                        shipped limits entry by entry\n"
            "  explain LOG INDEX ROW the bytes and arithmetic behind one value; ROW is the\n"
@@ -216,6 +220,8 @@ std::string usage() {
            "\n"
            "Options:\n"
            "  --decimal-separator C decimal separator of value texts, . (default) or ,\n"
+           "  --recursive           a folder's sub-folders' logs too\n"
+           "  --keep-duplicates     keep the frames two logs hold both\n"
            "  --follow              frames, timeframes, series, beacons: print what LOG holds,\n"
            "                        then each line it gains while it is written, until\n"
            "                        interrupted (status 0) or LOG is deleted (status 2)\n"
@@ -244,6 +250,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         app.parse(reversed);
         parsed.setsGiven = app.get_option("--sets")->count() > 0;
         parsed.limitsGiven = app.get_option("--limits")->count() > 0;
+        parsed.outputGiven = app.get_option("--output")->count() > 0;
         if (parsed.version && !help) {
             out << versionText();
             return kOk;
@@ -268,14 +275,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         options.limitsFile = parsed.limitsFile;
         return printLimitExcursions(parsed.logs, options, out, err);
     }
-    options.operands = {parsed.log};
+    options.operands = {parsed.logs.front()};
     if (!parsed.index.empty()) options.operands.push_back(parsed.index);
     if (!parsed.row.empty()) options.operands.push_back(parsed.row);
     if (options.follow) return followCommand(options, out, err);
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
-    if (!loadForCommand(session, options.operands[0], err)) return kNotLoadable;
+    if (!loadLogsForCommand(session, parsed.logs, options, err)) return kNotLoadable;
     try {
         return dispatch(session, options, out, err);
     } catch (const std::bad_alloc&) {  // the log stays loaded; only this output is lost

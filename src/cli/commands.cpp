@@ -215,7 +215,7 @@ int writeCsv(Session& session, const Options& options, std::ostream& out, std::o
     const char separator = options.semicolon ? ';' : ',';
     for (const CsvExportSet& set : csvExportSets()) {  // always in the export order
         if (std::find(sets.begin(), sets.end(), &set) == sets.end()) continue;
-        const CsvWriteResult result = writeCsvFile(session, separator, set);
+        const CsvWriteResult result = writeCsvFile(session, separator, set, options.output);
         // Paths are the file system's bytes and are printed as such (not as log text).
         if (!result.ok) {
             err << "orvex-decode: " << result.status << '\n';

@@ -16,9 +16,12 @@ struct Options {
     std::vector<std::string> operands;  // LOG first
     char decimalSeparator = '.';
     bool semicolon = false;
-    std::string sets;        // csv: comma-separated export sets
-    std::string limitsFile;  // limits: the user's limits file, or empty
-    bool follow = false;     // frames, timeframes, series, beacons: follow the growing log
+    std::string sets;             // csv: comma-separated export sets
+    std::string limitsFile;       // limits: the user's limits file, or empty
+    bool recursive = false;       // a folder's sub-folders too
+    bool keepDuplicates = false;  // keep the frames two logs hold both
+    std::string output;           // csv: the prefix of the files' paths, or empty
+    bool follow = false;          // frames, timeframes, series, beacons: follow the growing log
 };
 
 // The parameter indices as ranges: "33-38, 41-43, ...".
@@ -32,6 +35,10 @@ bool loadForCommand(Session& session, const std::string& log, std::ostream& err)
 // The series command's INDEX as a number; false with the message on err when no parameter,
 // nor the beacons (1) or time frames (2), has it.
 bool seriesIndex(const std::string& index, int& value, std::ostream& err);
+// The same for the operands of a command: one log as loadForCommand does it, several logs or a
+// folder as one archive (warnings naming file and line).
+bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,
+                        const Options& options, std::ostream& err);
 
 int printFrames(const Session& session, std::ostream& out);
 int printTimeFrames(const Session& session, std::ostream& out);

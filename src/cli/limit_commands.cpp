@@ -50,7 +50,7 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
-        if (!loadForCommand(session, log, err)) return kNotLoadable;
+        if (!loadLogsForCommand(session, {log}, options, err)) return kNotLoadable;
         printExcursions(session, limits.limits, out, any);
     }
     return any ? kOutOfLimits : kOk;

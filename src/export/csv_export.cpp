@@ -88,6 +88,11 @@ std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set) {
     return folder + name + std::string(set.suffix);
 }
 
+std::string csvTargetPath(const CsvSource& source, const CsvExportSet& set) {
+    if (source.outputPrefix.empty()) return csvOutputPath(source.logPath, set);
+    return std::string(source.outputPrefix).append(set.suffix);
+}
+
 bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set,
                 const std::function<bool(std::string_view)>& sink) {
     const bool quote = separator == source.decimalSeparator;
@@ -139,10 +144,14 @@ CsvWriteResult writeCsvFile(const CsvSource& source, char separator, const CsvEx
         result.status = kNoLogStatus;
         return result;
     }
-    result.path = csvOutputPath(source.logPath, set);
+    result.path = csvTargetPath(source, set);
     std::string reason;
     // The log may reach the target under another name: a symbolic or hard link.
-    if (result.path == source.logPath || sameFile(result.path, source.logPath)) {
+    const auto isTarget = [&result](const std::string& log) {
+        return result.path == log || sameFile(result.path, log);
+    };
+    if (isTarget(source.logPath) ||
+        std::any_of(source.otherLogs.begin(), source.otherLogs.end(), isTarget)) {
         reason = "that is the log itself";
     } else {
         try {

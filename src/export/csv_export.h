@@ -21,6 +21,10 @@ struct CsvSource {
     const DecodedTable& table;
     char decimalSeparator = '.';
     std::string logPath;  // empty while no log is loaded
+    // Several logs loaded as one: the files go to outputPrefix + suffix, and none of the logs
+    // may be a target.
+    std::string outputPrefix{};
+    std::vector<std::string> otherLogs{};
 };
 
 struct CsvExportSet {
@@ -38,6 +42,9 @@ const CsvExportSet* findCsvExportSet(std::string_view key);
 // The file name of a set beside the log: ".log" in the file name (never in folder names) becomes
 // the suffix; a file name without ".log" gets the suffix in place of its last extension.
 std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set);
+
+// Where writeCsvFile puts a set's file: beside the log, or at the output prefix when given.
+std::string csvTargetPath(const CsvSource& source, const CsvExportSet& set);
 
 // The whole file's content.
 std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set);

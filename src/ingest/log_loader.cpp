@@ -239,10 +239,68 @@ std::vector<std::string> describeWarnings(const LoadReport& report) {
         lines.push_back(std::to_string(report.badReferenceFrames) +
                         " clock-reference frame(s) could not be read and gave no clock offset");
     }
+    if (report.duplicatesDropped > 0) {
+        lines.push_back(std::to_string(report.duplicatesDropped) +
+                        " duplicate frame(s) dropped: another log holds the same bytes within "
+                        "10 s");
+    }
     for (const LoadWarning& w : report.warnings) {
-        lines.push_back("line " + std::to_string(w.lineNumber) + ": " + w.reason);
+        lines.push_back(w.file.empty() ? "line " + std::to_string(w.lineNumber) + ": " + w.reason
+                                       : std::string(w.file).append(":").append(
+                                             std::to_string(w.lineNumber) + ": " + w.reason));
     }
     return lines;
+}
+
+struct LineSinkState {
+    Reading reading;
+    LoadReport report;
+    std::size_t memoryLimit = 0;
+};
+
+LineSink::LineSink(std::int32_t startOffset, const LoadHooks& hooks)
+    : state_(std::make_unique<LineSinkState>()) {
+    state_->reading.offset = state_->reading.startOffset = startOffset;
+    state_->memoryLimit = hooks.memoryLimit != 0 ? hooks.memoryLimit : defaultMemoryLimit();
+}
+
+LineSink::~LineSink() = default;
+
+bool LineSink::add(const ParsedLine& line, std::size_t lineNumber, const std::string& file) {
+    Reading& r = state_->reading;
+    if (r.frames.bytes() + line.raw.size() + kStoredSuffixWidth > state_->memoryLimit) {
+        return false;
+    }
+    std::vector<LoadWarning>& warnings = state_->report.warnings;
+    const std::size_t warned = warnings.size();
+    storeLine(r, line, lineNumber, state_->report);
+    for (std::size_t k = warned; k < warnings.size(); ++k) warnings[k].file = file;
+    r.lastLineEmpty = false;
+    return true;
+}
+
+std::size_t LineSink::frames() const {
+    return state_->reading.frames.count();
+}
+
+void LineSink::reserve(std::size_t frames) {
+    state_->reading.frames.reserve(frames);
+}
+
+LoadReport& LineSink::report() {
+    return state_->report;
+}
+
+LoadResult LineSink::finish() {
+    Reading& r = state_->reading;
+    finishPending(r);
+    LoadResult result;
+    result.ok = true;
+    result.report = std::move(state_->report);
+    result.report.frames = r.frames.count();
+    result.frames = std::move(r.frames);
+    result.clockOffset = r.offset;
+    return result;
 }
 
 }  // namespace orvex

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace orvex {
 struct LoadWarning {
     std::size_t lineNumber;  // 1-based line of the file
     std::string reason;
+    std::string file{};  // the file of the line when several logs were loaded as one, else empty
 };
 
 // What a load met on the way; the front end decides how to show it.
@@ -23,6 +25,7 @@ struct LoadReport {
     std::size_t unreadableReceiveTimes = 0;  // lines without a number at columns 145-157
     std::size_t badReferenceFrames = 0;      // clock-reference frames that gave no offset
     std::vector<LoadWarning> warnings;       // the first few, in file order
+    std::size_t duplicatesDropped = 0;       // frames two stations heard (several logs)
     static constexpr std::size_t kMaxWarnings = 10;
 };
 
@@ -49,6 +52,34 @@ struct LoadHooks {
 // before it (the frames of a log without a usable clock-reference frame keep it).
 LoadResult loadFrames(const std::string& path, std::int32_t startOffset,
                       const LoadHooks& hooks = {});
+
+struct ParsedLine;
+struct LineSinkState;
+
+// The loader's state fed line by line from another source than one file (several logs merged
+// into one timeline): each line is stored and timed exactly as loadFrames stores the same line
+// of one log, and the memory limit applies alike.
+class LineSink {
+  public:
+    LineSink(std::int32_t startOffset, const LoadHooks& hooks);
+    ~LineSink();
+    LineSink(const LineSink&) = delete;
+    LineSink& operator=(const LineSink&) = delete;
+
+    // Stores one non-empty line; warnings it raises name file and lineNumber. False, storing
+    // nothing, when the frames would outgrow the memory limit.
+    bool add(const ParsedLine& line, std::size_t lineNumber, const std::string& file);
+    std::size_t frames() const;
+    // Room for about this many frames, as a load of one log of that size makes.
+    void reserve(std::size_t frames);
+    LoadReport& report();
+    // The frames still waiting for an offset take the last line's (as at the end of one log);
+    // the result is ok and holds every stored frame, however few.
+    LoadResult finish();
+
+  private:
+    std::unique_ptr<LineSinkState> state_;
+};
 
 // One line per warning group and the first line numbers, for stderr or a report dialog.
 std::vector<std::string> describeWarnings(const LoadReport& report);

@@ -7,12 +7,16 @@
 
 namespace orvex {
 
-CsvSource csvSource(const Session& session) {
-    return {session.frames, session.table, session.decimalSeparator, session.logPath};
+CsvSource csvSource(const Session& session, const std::string& outputPrefix) {
+    CsvSource source{session.frames, session.table, session.decimalSeparator, session.logPath};
+    source.outputPrefix = outputPrefix;
+    for (const LogFileSummary& f : session.archive.files) source.otherLogs.push_back(f.path);
+    return source;
 }
 
-CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set) {
-    return writeCsvFile(csvSource(session), separator, set);
+CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set,
+                            const std::string& outputPrefix) {
+    return writeCsvFile(csvSource(session, outputPrefix), separator, set);
 }
 
 bool generateCsv(const Session& session, CsvDialogModel& dialog) {
@@ -22,7 +26,8 @@ bool generateCsv(const Session& session, CsvDialogModel& dialog) {
         if (!dialog.checked[k]) continue;
         dialog.status.clear();
         try {
-            const CsvWriteResult result = writeCsvFile(session, separator, sets[k]);
+            const CsvWriteResult result =
+                writeCsvFile(session, separator, sets[k], dialog.outputPrefix);
             dialog.status = result.status;
             if (!result.ok) return false;
         } catch (const std::bad_alloc&) {  // even the status text could not be made

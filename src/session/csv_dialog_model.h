@@ -10,17 +10,20 @@ namespace orvex {
 
 struct Session;
 
-// What an export of the session reads.
-CsvSource csvSource(const Session& session);
+// What an export of the session reads; with several logs loaded as one, outputPrefix says
+// where the files go (see defaultCsvPrefix) and every log is kept from being a target.
+CsvSource csvSource(const Session& session, const std::string& outputPrefix = {});
 
 // One set's file of the session's log (see writeCsvFile).
-CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set);
+CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set,
+                            const std::string& outputPrefix = {});
 
 // The dialog's state: which sets are checked, the separator and the status label.
 struct CsvDialogModel {
     std::array<bool, 3> checked{};  // ADCS #2, EPS #2, EPS #3
     bool commaSeparated = true;
     std::string status;
+    std::string outputPrefix;  // several logs: the folder and name the files start with
 };
 
 inline constexpr const char* kNoMemoryStatus = "Not enough memory to write the CSV files";

@@ -238,6 +238,7 @@ LoadResult startFollowing(Session& session, const std::string& path) {
         return result;
     }
     result.ok = true;
+    session.archive = {};  // one log now, not the archive loaded before
     result.report = f->tail.report();
     result.clockOffset = session.clockOffset;
     return result;

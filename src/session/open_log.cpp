@@ -21,7 +21,12 @@ void outOfMemory(LoadResult& result, const std::string& path, std::size_t frames
 }  // namespace
 
 LoadResult openLog(Session& session, const std::string& path, const LoadHooks& hooks) {
-    LoadResult result = loadFrames(path, session.clockOffset, hooks);
+    LoadResult result = openLoaded(session, loadFrames(path, session.clockOffset, hooks), path);
+    if (result.ok) session.archive = {};
+    return result;
+}
+
+LoadResult openLoaded(Session& session, LoadResult result, const std::string& path) {
     if (!result.ok) return result;
     DecodedLog decoded;
     try {  // decoded aside, so that running out of memory leaves the loaded log as it was

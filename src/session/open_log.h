@@ -14,4 +14,8 @@ struct Session;
 // is left exactly as it was. The returned result's frames have been moved into the session.
 LoadResult openLog(Session& session, const std::string& path, const LoadHooks& hooks = {});
 
+// The second half of openLog for frames loaded elsewhere (several logs merged): decodes them and,
+// when that succeeds, puts them into the session under path. On failure nothing changes.
+LoadResult openLoaded(Session& session, LoadResult result, const std::string& path);
+
 }  // namespace orvex

@@ -9,6 +9,7 @@
 #include "decode/decode_log.h"
 #include "decode/decoded_table.h"
 #include "ingest/frame_store.h"
+#include "session/archive.h"
 #include "session/window_model.h"
 
 namespace orvex {
@@ -19,6 +20,7 @@ struct Session {
     FrameStore frames;
     std::int32_t clockOffset = 0;  // on-board time minus receive time, seconds
     std::string logPath;           // empty until a log was loaded
+    ArchiveInfo archive;           // the files when several logs were loaded as one
     DecodedTable table;
     WindowModel model;
     char decimalSeparator = '.';          // of value texts, written and read back alike

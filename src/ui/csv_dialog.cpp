@@ -5,10 +5,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "session/archive.h"
 #include "session/session.h"
 #include "ui/about_box.h"
 #include "ui/widget_helpers.h"
@@ -89,6 +91,20 @@ CsvDialog::CsvDialog(const Session& session, QWidget* parent)
 }
 
 void CsvDialog::generate() {
+    model_.outputPrefix.clear();
+    if (!session_.archive.files.empty()) {
+        const QString suggested =
+            QFile::decodeName(QByteArray::fromStdString(defaultCsvPrefix(session_)));
+        QString chosen = choosePrefix_
+                             ? choosePrefix_(suggested)
+                             : QFileDialog::getSaveFileName(
+                                   this, QStringLiteral("Write the CSV files as"), suggested,
+                                   QStringLiteral("Name the files start with (*)"), nullptr,
+                                   QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty()) return;
+        if (chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) chosen.chop(4);
+        model_.outputPrefix = QFile::encodeName(chosen).toStdString();
+    }
     for (std::size_t k = 0; k < setBoxes_.size(); ++k) {
         model_.checked[k] = setBoxes_[k] != nullptr && setBoxes_[k]->isChecked();
     }

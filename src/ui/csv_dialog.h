@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "session/csv_dialog_model.h"
 
@@ -24,6 +25,11 @@ class CsvDialog : public QWidget {
   public:
     explicit CsvDialog(const Session& session, QWidget* parent = nullptr);
 
+    // Several logs loaded as one have no single log to write beside: "Generate" asks where the
+    // files go and how they start (a save dialog, given the default). Tests answer it here.
+    using PrefixChooser = std::function<QString(const QString& suggested)>;
+    void setPrefixChooser(PrefixChooser chooser) { choosePrefix_ = std::move(chooser); }
+
   public slots:
     // The "Generate CSV" button: writes every checked set and shows the status.
     void generate();
@@ -34,6 +40,7 @@ class CsvDialog : public QWidget {
     std::array<QCheckBox*, 3> setBoxes_{};  // in the order of csvExportSets()
     QRadioButton* comma_ = nullptr;
     QLabel* status_ = nullptr;
+    PrefixChooser choosePrefix_;
 };
 
 }  // namespace orvex::ui

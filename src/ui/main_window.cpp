@@ -145,6 +145,7 @@ void MainWindow::buildMenus() {
     QAction* open = file->addAction(QStringLiteral("&Open"), QKeySequence::Open, this,
                                     &MainWindow::openCommand);
     open->setObjectName(QStringLiteral("MenuFileOpen"));
+    buildArchiveMenu(file);
     buildFollowing(file);
     QAction* exit = file->addAction(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                                     this, &QWidget::close);

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QProgressBar;
 
 namespace orvex::ui {
@@ -36,6 +37,7 @@ class FrameInspector;
 class LimitMarks;
 class LimitsPanel;
 class LogFollower;
+class LogsDialog;
 class StringListModel;
 
 class MainWindow : public QMainWindow {
@@ -50,6 +52,11 @@ class MainWindow : public QMainWindow {
 
     // Loads the log at path and shows the result; on failure reports why and changes nothing.
     bool openLog(const QString& path);
+    // Several logs as one timeline (one path alone: openLog); folder names them when they are
+    // a folder's logs. Folders among the paths stand for their *.log files.
+    bool openLogs(const QStringList& paths, const QString& folder = {});
+    // The *.log files of a folder, as one timeline.
+    bool openFolder(const QString& folder);
     // Copies every item of the controls' model to its control.
     void syncFromModel();
     // File → Follow log is on: logs opened are followed as they grow.
@@ -62,6 +69,8 @@ class MainWindow : public QMainWindow {
     // How "Open" asks for a log; tests replace it to answer without a modal dialog.
     using FileChooser = std::function<QString()>;
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // How "Open Folder" asks for a folder, likewise.
+    void setFolderChooser(FileChooser chooser) { chooseFolder_ = std::move(chooser); }
 
     // The secondary windows while they are open, else nullptr.
     CsvDialog* csvDialog() const;
@@ -69,6 +78,7 @@ class MainWindow : public QMainWindow {
     PlotsWindow* plotsWindow() const;
     LimitsPanel* limitsPanel() const;
     FrameInspector* frameInspector() const;
+    LogsDialog* logsDialog() const;
 
     // Limits: the shipped ones overridden by the user's file (an empty path: none); a file with
     // problems is reported and left unused.
@@ -81,6 +91,9 @@ class MainWindow : public QMainWindow {
     void setFollowing(bool on);
     // Reads what the followed log gained and shows it.
     void readFollowedLog();
+    void openFolderCommand();
+    // File → Logs: each file of the loaded logs with its frames, span, warnings and copies.
+    void showLogsDialog();
     void showCsvDialog();
     void showAboutBox();
     // View → Plots; Ctrl+click or "Add to plot" on a selector adds its parameter there.
@@ -123,6 +136,9 @@ class MainWindow : public QMainWindow {
     void showCube();
     void showMessage(QMessageBox::Icon icon, const QString& text);
     void showLoadReport(const std::vector<std::string>& lines);
+    // Runs a load with the window kept painted and shows its result or why it failed.
+    bool runLoad(const std::function<LoadResult(const LoadHooks&)>& load);
+    void buildArchiveMenu(QMenu* file);
 
     Session session_;
     std::array<ParameterControls, kIndexSlots> parameters_{};
@@ -157,6 +173,9 @@ class MainWindow : public QMainWindow {
     QPointer<QMessageBox> loadReport_;
     MessageHook messageHook_;
     FileChooser chooseFile_;
+    FileChooser chooseFolder_;
+    QAction* keepDuplicates_ = nullptr;
+    QPointer<LogsDialog> logsDialog_;
 
     LimitSet limits_;
     std::string limitsMessage_;  // problems of the user's limits file

@@ -18,6 +18,7 @@
 
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
+#include "session/archive.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
 #include "session/log_follow.h"
@@ -28,6 +29,7 @@
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
 #include "ui/frame_selector.h"
+#include "ui/logs_dialog.h"
 #include "ui/main_window.h"
 #include "ui/plots/plots_window.h"
 #include "ui/string_list_model.h"
@@ -79,20 +81,31 @@ QString slug(const QString& caption) {
 }  // namespace
 
 void MainWindow::openCommand() {
-    QString path;
+    QStringList paths;
     if (chooseFile_) {
-        path = chooseFile_();
-    } else {
+        if (const QString path = chooseFile_(); !path.isEmpty()) paths << path;
+    } else {  // several files open as one timeline
         QString filter = QStringLiteral("Log Files (*.log)");
-        path = QFileDialog::getOpenFileName(
+        paths = QFileDialog::getOpenFileNames(
             this, QString(), QString(),
             QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*.*)"), &filter);
     }
-    if (path.isEmpty()) return;
-    openLog(path);
+    if (paths.isEmpty()) return;
+    openLogs(paths);
 }
 
 bool MainWindow::openLog(const QString& path) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    // Pipes and FIFOs are read once, as without following.
+    const bool follow = following() && QFileInfo(path).isFile();
+    const bool ok = runLoad([this, &file, follow](const LoadHooks& hooks) {
+        return follow ? startFollowing(session_, file) : orvex::openLog(session_, file, hooks);
+    });
+    if (ok) startWatching(isFollowing(session_) ? path : QString());
+    return ok;
+}
+
+bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load) {
     WindowModel& c = session_.model;
     // The window stays painted during a long load, about thirty times a second; user input waits
     // until the load is done.
@@ -117,11 +130,7 @@ bool MainWindow::openLog(const QString& path) {
     {
         BusyCursor busy;
         try {
-            const std::string file = QFile::encodeName(path).toStdString();
-            // Pipes and FIFOs are read once, as without following.
-            result = following() && QFileInfo(path).isFile()
-                         ? startFollowing(session_, file)
-                         : orvex::openLog(session_, file, hooks);
+            result = load(hooks);
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = e.what();
@@ -136,7 +145,7 @@ bool MainWindow::openLog(const QString& path) {
     }
     syncFromModel();
     if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
-    startWatching(isFollowing(session_) ? path : QString());
+    if (logsDialog_ != nullptr) logsDialog_->sessionChanged();
     const std::vector<std::string> warnings = describeWarnings(result.report);
     if (!warnings.empty()) showLoadReport(warnings);
     return true;
@@ -156,7 +165,7 @@ void MainWindow::syncControls(bool chartAnew) {
         const QString value = shown(c.currentValues[static_cast<std::size_t>(p.index)]);
         if (p.value->text() != value) p.value->setText(value);
     }
-    text4_->setText(pathText(session_.logPath));
+    text4_->setText(pathText(logTitle(session_)));
     text4_->setCursorPosition(0);
     label1_->setText(c.frameCount ? QStringLiteral("%1 frames").arg(*c.frameCount) : QString());
     label3_->setText(c.seriesCount ? QString::number(*c.seriesCount) : QString());
@@ -288,9 +297,12 @@ void MainWindow::showLoadReport(const std::vector<std::string>& lines) {
     QStringList details;
     for (const std::string& line : lines) details << shown(line);
     auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
-                                QStringLiteral("The log %1 was loaded; some lines were not as "
-                                               "expected.")
-                                    .arg(pathText(session_.logPath)),
+                                (session_.archive.files.empty()
+                                     ? QStringLiteral("The log %1 was loaded; some lines were not "
+                                                      "as expected.")
+                                     : QStringLiteral("The logs %1 were loaded; some lines were "
+                                                      "not as expected."))
+                                    .arg(pathText(logTitle(session_))),
                                 QMessageBox::Ok, this);
     box->setInformativeText(details.join(QLatin1Char('\n')));
     box->setModal(false);
@@ -301,14 +313,27 @@ void MainWindow::showLoadReport(const std::vector<std::string>& lines) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        event->acceptProposedAction();
+    }
 }
 
+// One file opens as ever; a folder, or several files and folders, as one timeline.
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+    if (urls.isEmpty() ||
+        !std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        return;
+    }
     event->acceptProposedAction();
-    openLog(urls.front().toLocalFile());
+    QStringList paths;
+    for (const QUrl& url : urls) paths << url.toLocalFile();
+    if (paths.size() == 1 && QFileInfo(paths.front()).isDir()) {
+        openFolder(paths.front());
+    } else {
+        openLogs(paths);
+    }
 }
 
 }  // namespace orvex::ui

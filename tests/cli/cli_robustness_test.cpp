@@ -126,9 +126,10 @@ TEST_F(CliRobustness, DoubleDashEndsTheOptions) {
         {{"series", "--", "-h", "33"}, 0, run({"series", log, "33"}).out},
         {{"series", log, "--", "33"}, 0, run({"series", log, "33"}).out},
         {{"frames", log, "--"}, 0, frames},
-        {{"frames", "-h"}, 0, cli::usage()},  // without "--" it is the help
-        {{"frames", "--x.log"}, 1, ""},       // and an unknown option
-        {{"frames", "--", log, "x"}, 1, ""},
+        {{"frames", "-h"}, 0, cli::usage()},             // without "--" it is the help
+        {{"frames", "--x.log"}, 1, ""},                  // and an unknown option
+        {{"frames", "--", log, "x"}, 2, ""},             // two logs, the second missing
+        {{"frames", "--", "-h", "--x.log"}, 0, frames},  // two copies: every frame once
         {{"frames", "--"}, 1, ""},
         {{"csv", "--", log, "--sets", "eps2"}, 1, ""},  // after "--", no option
         {{"--", "frames", log}, 1, ""},
@@ -146,8 +147,9 @@ TEST_F(CliRobustness, DoubleDashEndsTheOptions) {
             EXPECT_NE(r.err.find("\n\nUsage:"), std::string::npos) << r.err;
         }
     }
-    EXPECT_EQ(run({"frames", "--", "--x.log", "x"}).err.substr(0, 35),
-              "orvex-decode: frames takes LOG\n\nUsa");
+    EXPECT_EQ(run({"frames", "--"}).err.substr(0, 35), "orvex-decode: frames takes LOG\n\nUsa");
+    EXPECT_EQ(run({"frames", "--", "--x.log", "x"}).err,
+              "orvex-decode: Cannot open x: No such file or directory\n");
     fs::current_path(previous);
 }
 

@@ -119,7 +119,6 @@ TEST_F(CliTest, UsageAndLoadErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {"nonsense", log},
                                                  {"frames"},
-                                                 {"frames", log, "x"},
                                                  {"--bogus", "frames", log},
                                                  {"--decimal-separator", ";", "frames", log},
                                                  {"series", log},
@@ -129,6 +128,10 @@ TEST_F(CliTest, UsageAndLoadErrors) {
         EXPECT_NE(r.err.find("Usage"), std::string::npos);
         EXPECT_TRUE(r.out.empty());
     }
+    // A second operand is a second log, merged with the first.
+    const CliRun second = run({"frames", log, "x"});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "orvex-decode: Cannot open x: No such file or directory\n");
     EXPECT_EQ(run({"series", log, "abc"}).status, 1);
     // An index in range that no parameter has is a usage error that names the ones that exist.
     const CliRun gap = run({"series", log, "237"});

@@ -102,11 +102,9 @@ TEST_F(LimitsCliTest, ExplainPrintsTheInspectorText) {
 
 TEST_F(LimitsCliTest, ExplainUsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {"explain", low, "33"},           {"explain", low, "33", "0"},
-        {"explain", low, "33", "9"},      {"explain", low, "33", "1"},
-        {"explain", low, "237", "2"},     {"explain", low, "x", "2"},
-        {"explain", low, "33", "-1"},     {"explain", low, "305", "last"},
-        {"explain", low, "33", "2", "4"},
+        {"explain", low, "33"},       {"explain", low, "33", "0"},     {"explain", low, "33", "9"},
+        {"explain", low, "33", "1"},  {"explain", low, "237", "2"},    {"explain", low, "x", "2"},
+        {"explain", low, "33", "-1"}, {"explain", low, "305", "last"},
     };
     for (const auto& args : bad) {
         const CliRun r = run(args);
@@ -114,6 +112,10 @@ TEST_F(LimitsCliTest, ExplainUsageErrors) {
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(r.err.empty());
     }
+    // One operand more: the first ones are logs (here "33", which is none).
+    const CliRun extra = run({"explain", low, "33", "2", "4"});
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(extra.err, "orvex-decode: Cannot open 33: No such file or directory\n");
 }
 
 }  // namespace

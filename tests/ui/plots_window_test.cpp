@@ -447,7 +447,10 @@ void PlotsWindowTest::renderExitStatuses() {
          1},
         {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"), out,
           kSample, kSample},
-         1},
+         0},  // two logs as one timeline (here each frame twice: one copy dropped)
+        {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"), out,
+          kSample, dir_->filePath(QStringLiteral("missing.log"))},
+         2},
         {{QStringLiteral("--parameters"), QStringLiteral("33"), QStringLiteral("--output"), out,
           dir_->filePath(QStringLiteral("missing.log"))},
          2},

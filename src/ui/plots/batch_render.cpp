@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "decode/catalogue.h"
+#include "session/archive.h"
 #include "session/open_log.h"
 #include "session/session.h"
 #include "ui/plots/plot_canvas.h"
@@ -23,12 +24,15 @@ constexpr int kLogNotLoadable = 2;
 constexpr int kOutputNotWritable = 4;
 
 const char* const kUsageText =
-    "usage: orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG\n"
+    "usage: orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG...\n"
     "       orvex-decoder --render --parameters 33,101,102 --output FILE.png|FILE.svg "
-    "[--size WxH] LOG\n";
+    "[--size WxH] LOG...\n"
+    "Several LOGs, or a folder of them, are drawn as one timeline ([--keep-duplicates]).\n";
 
 struct RenderArgs {
-    QString workspace, output, log;
+    QString workspace, output;
+    QStringList logs;
+    bool keepDuplicates = false;
     std::vector<ParameterIndex> parameters;
     int width = 1600, height = 900;
     bool svg = false;
@@ -46,6 +50,10 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (a == QLatin1String("--render")) continue;
+        if (a == QLatin1String("--keep-duplicates")) {
+            r.keepDuplicates = true;
+            continue;
+        }
         const bool takesValue = a == QLatin1String("--output") || a == QLatin1String("--size") ||
                                 a == QLatin1String("--parameters");
         if (!takesValue) {
@@ -83,16 +91,25 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
         r.workspace = positional.takeFirst();
     }
     if (positional.isEmpty()) return "a LOG is needed";
-    if (positional.size() > 1)
-        return "only one LOG can be rendered for now; several logs as one timeline are not "
-               "supported yet";
-    r.log = positional.front();
+    r.logs = positional;
     if (r.output.isEmpty()) return "--output FILE.png or FILE.svg is needed";
     const QString suffix = QFileInfo(r.output).suffix().toLower();
     if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
         return "--output must end in .png or .svg";
     r.svg = suffix == QLatin1String("svg");
     return {};
+}
+
+// One log as the window opens it; several, or a folder, as one timeline.
+LoadResult loadLogs(Session& session, const RenderArgs& r) {
+    std::vector<std::string> operands;
+    for (const QString& log : r.logs) operands.push_back(QFile::encodeName(log).toStdString());
+    if (operands.size() == 1 && !isLogFolder(operands[0])) return openLog(session, operands[0]);
+    LoadResult failed;
+    const std::vector<std::string> files = expandLogOperands(operands, false, failed.error);
+    if (!failed.error.empty()) return failed;
+    const std::string folder = operands.size() == 1 ? operands[0] : std::string();
+    return openArchive(session, files, folder, {r.keepDuplicates});
 }
 
 }  // namespace
@@ -123,7 +140,7 @@ int renderMain(int argc, char* argv[]) {
     Session session;
     LoadResult result;
     try {
-        result = openLog(session, QFile::encodeName(r.log).toStdString());
+        result = loadLogs(session, r);
     } catch (const std::exception& e) {
         result.ok = false;
         result.error = e.what();
@@ -136,7 +153,11 @@ int renderMain(int argc, char* argv[]) {
 
     PlotCanvas canvas;
     canvas.setSession(&session);
-    canvas.setTitle(QStringLiteral("ORVEX-1 telemetry, %1").arg(QFileInfo(r.log).fileName()));
+    const QString title = QFile::decodeName(QByteArray::fromStdString(logTitle(session)));
+    canvas.setTitle(QStringLiteral("ORVEX-1 telemetry, %1")
+                        .arg(session.archive.files.empty() || !session.archive.folder.empty()
+                                 ? QFileInfo(title).fileName()
+                                 : title));
     canvas.applyLayout(layout);
     canvas.layOutFor(r.width, r.height);
     const bool written = r.svg ? canvas.saveSvg(r.output, r.width, r.height)

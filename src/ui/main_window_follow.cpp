@@ -37,7 +37,10 @@ void MainWindow::buildFollowing(QMenu* file) {
     followAction_ = file->addAction(QStringLiteral("&Follow log"));
     followAction_->setObjectName(QStringLiteral("MenuFileFollow"));
     followAction_->setCheckable(true);
-    followAction_->setChecked(true);
+    // Off until asked for: a plain Open reads a log on both cores with the window painted and
+    // the memory limit checked, and refuses a log without frames; a followed log is read on one
+    // thread and may start empty.
+    followAction_->setChecked(false);
     followAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(followAction_, &QAction::toggled, this, &MainWindow::setFollowing);
     follower_ = new LogFollower(this);

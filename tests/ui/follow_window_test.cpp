@@ -65,7 +65,7 @@ class FollowWindowTest : public QObject {
   private slots:
     void init();
     void cleanup();
-    void followIsOnByDefaultWithItsKey();
+    void followIsOffByDefaultWithItsKey();
     void newFramesAppearWhereTheUserLooks();
     void aHalfWrittenLineWaitsForItsEnd();
     void emptyLogWaitsForFrames();
@@ -110,6 +110,7 @@ void FollowWindowTest::init() {
     window_->setMessageHook([this](QMessageBox::Icon, const QString& text) { messages_ << text; });
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    child<QAction>(QStringLiteral("MenuFileFollow"))->setChecked(true);
 }
 
 void FollowWindowTest::cleanup() {
@@ -118,7 +119,10 @@ void FollowWindowTest::cleanup() {
     messages_.clear();
 }
 
-void FollowWindowTest::followIsOnByDefaultWithItsKey() {
+void FollowWindowTest::followIsOffByDefaultWithItsKey() {
+    const MainWindow fresh;
+    QVERIFY(!fresh.findChild<QAction*>(QStringLiteral("MenuFileFollow"))->isChecked());
+    QVERIFY(!fresh.following());
     auto* follow = child<QAction>(QStringLiteral("MenuFileFollow"));
     QVERIFY(follow->isCheckable());
     QVERIFY(follow->isChecked());

@@ -131,6 +131,9 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
         (p.options.follow && (!canFollow(p.options.command) || archiveOption))) {
         return "option not valid for " + p.options.command;
     }
+    if (p.options.follow && isArchive(p.logs)) {
+        return "--follow takes one LOG, not several logs or a folder";
+    }
     if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
     if (p.outputGiven && p.options.output.empty()) return "--output takes a PREFIX";
     if (p.options.command == "csv" && !p.outputGiven && isArchive(p.logs)) {

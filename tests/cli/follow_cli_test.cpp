@@ -107,6 +107,25 @@ std::string growingLog(int lines) {
     return log;
 }
 
+// What cannot be followed is refused at once as a usage error, never followed in part.
+TEST(FollowCli, RefusesWhatItCannotFollow) {
+    test::TempDir dir;
+    const std::string log = dir.writeLog("a.log", {test::packetLine(0x02, 0x19, 1000)});
+    const std::string other = dir.writeLog("b.log", {test::packetLine(0x02, 0x19, 2000)});
+    const std::vector<std::vector<std::string>> cases = {
+        {"frames", log, other, "--follow"}, {"frames", dir.path().string(), "--follow"},
+        {"current", log, "--follow"},       {"frames", log, "--follow", "--keep-duplicates"},
+        {"frames", "-", "--follow"},
+    };
+    for (const auto& args : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::run(args, out, err), 1) << args[1] << " " << args.back();
+        EXPECT_TRUE(out.str().empty());
+        EXPECT_FALSE(err.str().empty());
+    }
+}
+
 TEST(FollowCli, PrintsWhatTheFinalLogPrints) {
     const std::string content = growingLog(90);
     for (const std::vector<std::string>& command :

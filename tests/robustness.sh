@@ -30,7 +30,9 @@ cp "$sample" s.log
 # --- Inputs that are not logs: refused with status 2 and a reason.
 : >empty.log
 printf '\r\n\n   \n' >blank.log
-head -c 20000 /dev/urandom >binary.log
+# Random bytes without digits: a random line may well carry a number such as "4" at column 145,
+# and such a line is a frame by the log's own rule, so digits would make this case a lottery.
+head -c 20000 /dev/urandom | tr -d '0-9' >binary.log
 head -c 5000 /dev/zero >nul.log
 mkdir folder.log
 ln -s loop.log loop.log

@@ -2,11 +2,16 @@
 #include "ingest/line_parser.h"
 
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "ingest/clock_reference.h"
 
 namespace orvex {
 namespace {
+
+constexpr std::size_t kParallelRun = 256 << 10;  // bytes of lines worth a second thread
 
 // Position of the first CR or LF in text[0..size), or size.
 std::size_t terminatorAt(const char* text, std::size_t size) {
@@ -57,6 +62,38 @@ std::size_t middleCut(std::string_view run) {
     if (cut >= run.size()) return 0;
     cut += (run[cut] == '\r' && cut + 1 < run.size() && run[cut + 1] == '\n') ? 2 : 1;
     return cut < run.size() ? cut : 0;
+}
+
+void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves) {
+    const std::size_t cut = run.size() >= kParallelRun ? middleCut(run) : 0;
+    if (cut == 0) {
+        parseRun(run, halves[0]);
+        parseRun({}, halves[1]);
+        return;
+    }
+    std::exception_ptr failure;
+    std::thread second;
+    try {
+        second = std::thread([&] {
+            try {
+                parseRun(run.substr(cut), halves[1]);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {  // no thread to be had (a tight limit): one will do
+        parseRun(run, halves[0]);
+        parseRun({}, halves[1]);
+        return;
+    }
+    try {
+        parseRun(run.substr(0, cut), halves[0]);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace orvex

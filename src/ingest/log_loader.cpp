@@ -6,13 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "ingest/clock_reference.h"
 #include "ingest/line_parser.h"
@@ -22,7 +19,6 @@ namespace orvex {
 namespace {
 
 constexpr std::size_t kReportEvery = 4 << 20;    // bytes of log between two progress reports
-constexpr std::size_t kParallelRun = 256 << 10;  // bytes of lines worth a second thread
 constexpr const char* kOutOfMemory = "\x01out of memory";  // a reason no system message has
 
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
@@ -120,39 +116,6 @@ void finishPending(Reading& r) {
     r.pending.resolve(r.frames, offset);
 }
 
-// Parses a run of lines on two threads (one half each) when it is large enough to pay.
-void parseHalves(std::string_view run, std::array<ParsedRun, 2>& halves) {
-    const std::size_t cut = run.size() >= kParallelRun ? middleCut(run) : 0;
-    if (cut == 0) {
-        parseRun(run, halves[0]);
-        parseRun({}, halves[1]);
-        return;
-    }
-    std::exception_ptr failure;
-    std::thread second;
-    try {
-        second = std::thread([&] {
-            try {
-                parseRun(run.substr(cut), halves[1]);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {  // no thread to be had (a tight limit): one will do
-        parseRun(run, halves[0]);
-        parseRun({}, halves[1]);
-        return;
-    }
-    try {
-        parseRun(run.substr(0, cut), halves[0]);
-    } catch (...) {
-        second.join();
-        throw;
-    }
-    second.join();
-    if (failure) std::rethrow_exception(failure);
-}
-
 // Reads every line once. False with the reason on a read failure or when memory runs out.
 bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
     const long long size = r.reader.fileSize();
@@ -166,7 +129,7 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
     std::size_t linesBefore = 0;
     while (r.reader.nextBlock(run)) {
         bytesRead += run.size();
-        parseHalves(run, halves);
+        parseOnTwoThreads(run, halves);
         for (const ParsedRun& half : halves) {
             for (const ParsedLine& line : half.lines) {
                 if (r.frames.bytes() + line.raw.size() + kStoredSuffixWidth > memoryLimit) {

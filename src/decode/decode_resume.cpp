@@ -11,9 +11,15 @@ namespace orvex {
 
 ResumableDecode::ResumableDecode() = default;
 
-void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step) {
+void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step,
+                             const DecodeProgress& progress) {
+    constexpr std::size_t kReportEvery = 1 << 16;  // frames between two progress reports
     step.firstRow = rows_ + 1;
+    const std::size_t total = frames.count() - rows_;
     for (std::size_t i = rows_ + 1; i <= frames.count(); ++i) {
+        if (progress && (i - step.firstRow) % kReportEvery == kReportEvery - 1) {
+            progress(i - step.firstRow, total);
+        }
         int decoder = -1;
         switch (classifyFrame(frames, i, decoder)) {
             case LineKind::Beacon:
@@ -69,7 +75,7 @@ void ResumableDecode::decodePacket(const FrameStore& frames, DecodedTable& table
     table.setKind(i, family.kind);
     ++lines_[k];
     lastRow_[k] = i;
-    step.packetRows.push_back(i);
+    if (step.keepPacketRows) step.packetRows.push_back(i);
 }
 
 ScanOutcome ResumableDecode::outcome(ParameterIndex index) const {

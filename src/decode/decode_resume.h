@@ -21,7 +21,8 @@ struct DecodeStep {
     std::size_t firstRow = 1;                    // the first frame decoded by this step
     std::vector<std::size_t> beaconRows;         // new beacon frames
     std::vector<std::size_t> timeFrameRows;      // new lines of the clock-reference scan
-    std::vector<std::size_t> packetRows;         // new rows that hold a packet
+    std::vector<std::size_t> packetRows;         // new rows that hold a packet (when kept)
+    bool keepPacketRows = true;  // false: a step over a whole log need not list them
     std::vector<ParameterIndex> stoppedIndices;  // scans that stopped in this step
 };
 
@@ -30,8 +31,9 @@ class ResumableDecode {
     ResumableDecode();
 
     // Decodes the frames of the store after the last one decoded into the table (which must
-    // have a row for each of them).
-    void extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step);
+    // have a row for each of them), telling progress now and then how many of them are done.
+    void extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step,
+                const DecodeProgress& progress = {});
 
     std::size_t decodedRows() const { return rows_; }
     // The scan of one index over the frames decoded so far.

@@ -57,10 +57,10 @@ struct PendingFrames {
     }
 };
 
-// Bytes the store may take: three quarters of the physical memory, and of the address-space
-// limit when one is set, so that an endless input ends with a message rather than the kernel's
-// out-of-memory killer.
-std::size_t defaultMemoryLimit() {
+}  // namespace
+
+std::size_t memoryLimitOf(const LoadHooks& hooks) {
+    if (hooks.memoryLimit != 0) return hooks.memoryLimit;
     double limit = 0.75 * static_cast<double>(::sysconf(_SC_PHYS_PAGES)) *
                    static_cast<double>(::sysconf(_SC_PAGESIZE));
     struct rlimit as {};
@@ -69,6 +69,8 @@ std::size_t defaultMemoryLimit() {
     }
     return limit > 0 ? static_cast<std::size_t>(limit) : std::numeric_limits<std::size_t>::max();
 }
+
+namespace {
 
 struct Reading {
     LineReader reader;
@@ -120,8 +122,7 @@ void finishPending(Reading& r) {
 bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
     const long long size = r.reader.fileSize();
     r.frames.reserve(static_cast<std::size_t>(size / 158 + 16));
-    const std::size_t memoryLimit =
-        hooks.memoryLimit != 0 ? hooks.memoryLimit : defaultMemoryLimit();
+    const std::size_t memoryLimit = memoryLimitOf(hooks);
     std::array<ParsedRun, 2> halves;
     std::string_view run;
     std::size_t bytesRead = 0;
@@ -224,7 +225,7 @@ struct LineSinkState {
 LineSink::LineSink(std::int32_t startOffset, const LoadHooks& hooks)
     : state_(std::make_unique<LineSinkState>()) {
     state_->reading.offset = state_->reading.startOffset = startOffset;
-    state_->memoryLimit = hooks.memoryLimit != 0 ? hooks.memoryLimit : defaultMemoryLimit();
+    state_->memoryLimit = memoryLimitOf(hooks);
 }
 
 LineSink::~LineSink() = default;

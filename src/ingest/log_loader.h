@@ -47,6 +47,11 @@ struct LoadHooks {
     std::size_t memoryLimit = 0;
 };
 
+// The bytes a frame store may grow to under these hooks: their memoryLimit, or three quarters of
+// the physical memory (and of the address-space limit when one is set), so that an endless
+// input ends with a message rather than the kernel's out-of-memory killer.
+std::size_t memoryLimitOf(const LoadHooks& hooks);
+
 // Reads the log at path ("-": standard input). Refuses folders, devices, inputs without a frame
 // and inputs in which no line carries a receive time. startOffset is the clock offset in force
 // before it (the frames of a log without a usable clock-reference frame keep it).

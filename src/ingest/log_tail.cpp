@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 constexpr std::size_t kTailCheck = 256;
+constexpr long long kReportEvery = 4 << 20;  // bytes of log between two progress reports
 
 // Bytes of data[0..size) that form complete lines: up to the last LF, or the last CR that is
 // followed by a byte (which is then known not to be its LF).
@@ -88,7 +89,7 @@ bool LogTail::unchanged(std::string& reason) {
     return true;
 }
 
-TailRead LogTail::read(FrameStore& frames) {
+TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
     TailRead result;
     if (!unchanged(result.reason)) {
         result.status = ::access(path_.c_str(), F_OK) != 0 && errno == ENOENT
@@ -97,26 +98,37 @@ TailRead LogTail::read(FrameStore& frames) {
         return result;
     }
     const std::size_t before = readStart_ = frames.count();
+    const std::size_t memoryLimit = memoryLimitOf(hooks);
+    struct stat info {};
+    const long long size = ::fstat(fd_, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+    long long nextReport = consumed_ + kReportEvery;
     if (buffer_.empty()) buffer_.resize(kChunk);
     for (;;) {
         const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), consumed_);
         if (got < 0) {
             result.status = TailRead::Status::Failed;
             result.reason = std::strerror(errno);
-            return result;
+            break;
         }
-        const auto size = static_cast<std::size_t>(got);
-        const std::size_t complete = completeLines(buffer_.data(), size);
+        const auto length = static_cast<std::size_t>(got);
+        const std::size_t complete = completeLines(buffer_.data(), length);
         if (complete == 0) {
-            if (size < buffer_.size()) break;
+            if (length < buffer_.size()) break;
             buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
             continue;
         }
-        storeRun(std::string_view(buffer_.data(), complete), frames);
+        if (!storeRun(std::string_view(buffer_.data(), complete), frames, memoryLimit)) {
+            result.status = TailRead::Status::OutOfMemory;
+            break;
+        }
         const std::size_t keep = std::min(complete, kTailCheck);
         tailCheck_.assign(buffer_.data() + complete - keep, keep);
         consumed_ += static_cast<long long>(complete);
-        if (size < buffer_.size()) break;
+        if (hooks.reading && consumed_ >= nextReport && size > 0) {
+            hooks.reading(std::min(1.0, static_cast<double>(consumed_) / static_cast<double>(size)));
+            nextReport = consumed_ + kReportEvery;
+        }
+        if (length < buffer_.size()) break;
     }
     if (buffer_.size() > kChunk) buffer_.resize(kChunk);
     result.retimedUpTo = settlePending(frames, before);
@@ -124,28 +136,39 @@ TailRead LogTail::read(FrameStore& frames) {
     return result;
 }
 
-void LogTail::storeRun(std::string_view run, FrameStore& frames) {
-    ParsedRun parsed;
-    parseRun(run, parsed);
-    for (const ParsedLine& line : parsed.lines) {
-        const std::size_t lineNumber = lines_ + line.lineNumber;
-        // A standard line is a reference line when its first byte is 00 (as the loader has it).
-        if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
-            const ReferenceCheck check = checkReferenceFrame(line.raw);
-            if (!check.offset) {
-                ++report_.badReferenceFrames;
-                warn(report_, lineNumber,
-                     std::string("clock-reference frame ignored: ").append(check.problem));
-            }
-            if (check.offset) offset_ = *check.offset;
-            if (!pendingResolved_) {
-                resolve(frames, check.offset ? *check.offset : startOffset_);
-            }
-        }
-        storeLine(line, lineNumber, frames);
+// Stores the run's lines, or none of them when they would outgrow the memory limit.
+bool LogTail::storeRun(std::string_view run, FrameStore& frames, std::size_t memoryLimit) {
+    parseOnTwoThreads(run, halves_);
+    std::size_t bytes = frames.bytes();
+    for (const ParsedRun& half : halves_) {
+        for (const ParsedLine& line : half.lines) bytes += line.raw.size() + kStoredSuffixWidth;
     }
-    if (parsed.lineCount > 0) lastLineEmpty_ = parsed.lastLineEmpty;
-    lines_ += parsed.lineCount;
+    if (bytes > memoryLimit) return false;
+    for (const ParsedRun& half : halves_) {
+        for (const ParsedLine& line : half.lines) {
+            const std::size_t lineNumber = lines_ + line.lineNumber;
+            // A standard line is a reference line when its first byte is 00 (as the loader has
+            // it).
+            if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
+                const ReferenceCheck check =
+                    line.standard ? checkReferenceFrame(line.raw, line.standardLine.bytes)
+                                  : checkReferenceFrame(line.raw);
+                if (!check.offset) {
+                    ++report_.badReferenceFrames;
+                    warn(report_, lineNumber,
+                         std::string("clock-reference frame ignored: ").append(check.problem));
+                }
+                if (check.offset) offset_ = *check.offset;
+                if (!pendingResolved_) {
+                    resolve(frames, check.offset ? *check.offset : startOffset_);
+                }
+            }
+            storeLine(line, lineNumber, frames);
+        }
+        if (half.lineCount > 0) lastLineEmpty_ = half.lastLineEmpty;
+        lines_ += half.lineCount;
+    }
+    return true;
 }
 
 void LogTail::storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +14,10 @@
 #include <vector>
 
 #include "ingest/frame_store.h"
+#include "ingest/line_parser.h"
 #include "ingest/log_loader.h"
 
 namespace orvex {
-
-struct ParsedLine;
 
 // What a read of the appended lines did.
 struct TailRead {
@@ -26,6 +26,9 @@ struct TailRead {
         Restart,  // the file shrank, was replaced or rotated: it must be read from the start
         Missing,  // the file is gone
         Failed,   // reading failed (reason)
+        // The frames would outgrow the memory limit: the lines from there on were not stored
+        // and the next read tries them again.
+        OutOfMemory,
     };
     Status status = Status::Read;
     std::string reason;
@@ -47,8 +50,10 @@ class LogTail {
     LogTail& operator=(const LogTail&) = delete;
 
     // Appends the lines completed since the last call to frames (which holds exactly what
-    // earlier calls stored).
-    TailRead read(FrameStore& frames);
+    // earlier calls stored). The hooks' reading is told the share of the file read now and
+    // then, and their memory limit applies as in a load: a run of lines that would outgrow it
+    // is not stored.
+    TailRead read(FrameStore& frames, const LoadHooks& hooks = {});
 
     // The clock offset a load of the lines read so far would end with.
     std::int32_t clockOffset() const { return pendingResolved_ ? offset_ : provisional_; }
@@ -59,7 +64,7 @@ class LogTail {
     std::size_t timedLines() const { return timedLines_; }
 
   private:
-    void storeRun(std::string_view run, FrameStore& frames);
+    bool storeRun(std::string_view run, FrameStore& frames, std::size_t memoryLimit);
     void storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames);
     std::size_t settlePending(FrameStore& frames, std::size_t storedBefore);
     void resolve(FrameStore& frames, std::int32_t offset);
@@ -71,6 +76,7 @@ class LogTail {
     ino_t inode_ = 0;
     long long consumed_ = 0;
     std::vector<char> buffer_;
+    std::array<ParsedRun, 2> halves_;  // the parsed lines of the run being stored
     std::string tailCheck_;  // the last bytes consumed, to notice content replaced in place
 
     LoadReport report_;
@@ -85,9 +91,8 @@ class LogTail {
     bool pendingResolved_ = false;
     std::int32_t provisional_ = 0;
     std::size_t pendingTimed_ = 0;  // pending frames already timed with provisional_
-    std::size_t retimedBy_ = 0;
-    std::size_t readStart_ = 0;  // frames stored before the running read     // the last earlier
-                                 // frame the first reference re-timed
+    std::size_t retimedBy_ = 0;   // the last earlier frame the first reference re-timed
+    std::size_t readStart_ = 0;   // frames stored before the running read
 };
 
 }  // namespace orvex

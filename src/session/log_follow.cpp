@@ -9,6 +9,7 @@
 #include "ingest/log_tail.h"
 #include "session/chart_series.h"
 #include "session/decode_all.h"
+#include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
 
@@ -17,6 +18,7 @@ namespace orvex {
 struct FollowState {
     std::string path;
     std::int32_t startOffset = 0;  // the clock offset the first load started from
+    std::size_t memoryLimit = 0;   // bytes the frames may take (0: the default)
     LogTail tail;
     FrameStore waiting;  // what was read while the log held no frame with a receive time
     bool loaded = false;
@@ -124,7 +126,14 @@ void decodeFromScratch(Session& s, FollowState& f) {
     DecodedTable table;
     table.reset(s.frames);
     DecodeStep step;
-    f.decode.extend(s.frames, table, step);
+    step.keepPacketRows = false;
+    WindowModel& model = s.model;
+    model.progress.maximum = kLastIndex;
+    model.setProgress(kBeaconIndex);
+    f.decode.extend(s.frames, table, step, [&model](std::size_t done, std::size_t total) {
+        constexpr long long span = kLastIndex - kClockReferenceIndex;
+        model.setProgress(kClockReferenceIndex + static_cast<int>(span * done / total));
+    });
     DecodedLog log =
         decodedLogOf(f.decode, std::move(table), std::move(step), f.tail.clockOffset());
     WindowModel& m = s.model;
@@ -146,10 +155,20 @@ void decodeFromScratch(Session& s, FollowState& f) {
 
 FollowUpdate reload(Session& s, const std::string& why);
 
-FollowUpdate readAppended(Session& s, FollowState& f) {
+std::string outOfMemory(const FollowState& f, std::size_t frames) {
+    return std::string(f.loaded ? "Not enough memory to follow " : "Not enough memory to load ")
+        .append(f.path)
+        .append(f.loaded ? " further (" : " (")
+        .append(std::to_string(frames))
+        .append(" frames read)");
+}
+
+FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {}) {
     FollowUpdate update;
     FrameStore& store = f.loaded ? s.frames : f.waiting;
-    const TailRead read = f.tail.read(store);
+    LoadHooks limited = hooks;
+    limited.memoryLimit = f.memoryLimit;
+    const TailRead read = f.tail.read(store, limited);
     switch (read.status) {
         case TailRead::Status::Restart:
             return reload(s, read.reason);
@@ -161,6 +180,10 @@ FollowUpdate readAppended(Session& s, FollowState& f) {
             update.kind = FollowUpdate::Kind::Failed;
             update.message =
                 std::string("Cannot read ").append(f.path).append(": ").append(read.reason);
+            return update;
+        case TailRead::Status::OutOfMemory:
+            update.kind = FollowUpdate::Kind::Failed;
+            update.message = outOfMemory(f, store.count());
             return update;
         case TailRead::Status::Read:
             break;
@@ -198,6 +221,7 @@ FollowUpdate reload(Session& s, const std::string& why) {
     auto fresh = std::make_shared<FollowState>();
     fresh->path = old->path;
     fresh->startOffset = old->startOffset;
+    fresh->memoryLimit = old->memoryLimit;
     fresh->selected = old->selected;
     FollowUpdate update;
     std::string reason;
@@ -219,11 +243,12 @@ FollowUpdate reload(Session& s, const std::string& why) {
 
 }  // namespace
 
-LoadResult startFollowing(Session& session, const std::string& path) {
+LoadResult startFollowing(Session& session, const std::string& path, const LoadHooks& hooks) {
     LoadResult result;
     auto f = std::make_shared<FollowState>();
     f->path = path;
     f->startOffset = session.clockOffset;
+    f->memoryLimit = hooks.memoryLimit;
     std::string reason;
     if (!f->tail.open(path, session.clockOffset, reason)) {
         result.error = std::string("Cannot open ").append(path).append(": ").append(reason);
@@ -231,11 +256,29 @@ LoadResult startFollowing(Session& session, const std::string& path) {
     }
     const std::shared_ptr<FollowState> before = session.follow;
     session.follow = f;
-    const FollowUpdate first = readAppended(session, *f);
+    FollowUpdate first;
+    try {
+        first = readAppended(session, *f, hooks);
+    } catch (const std::bad_alloc&) {
+        // Up to the frames' move into the session nothing of it changed; after it, better no
+        // log than half of one.
+        result.error = outOfMemory(*f, f->loaded ? session.frames.count() : f->waiting.count());
+        if (f->loaded) {
+            dropLog(session);
+        } else {
+            session.follow = before;
+        }
+        return result;
+    }
     if (first.kind == FollowUpdate::Kind::Failed || first.kind == FollowUpdate::Kind::Deleted) {
         session.follow = before;
         result.error = first.message;
         return result;
+    }
+    if (!f->loaded) {
+        // Nothing to show yet: the log shown before must not pass for the one followed now.
+        dropLog(session);
+        session.follow = f;
     }
     result.ok = true;
     session.archive = {};  // one log now, not the archive loaded before

@@ -34,10 +34,11 @@ struct FollowUpdate {
 };
 
 // Opens the log at path to be followed and loads its content up to the last line end as openLog
-// does. An empty log, or one without a receive time yet, is not refused: the session keeps what
-// it held and waits for frames. Fails (result.ok false, session unchanged) when the file cannot
-// be opened or is not a regular file.
-LoadResult startFollowing(Session& session, const std::string& path);
+// does: two threads parse the lines, the hooks hear of the progress and set the memory limit.
+// An empty log, or one without a receive time yet, is not refused: the session keeps what it
+// held and waits for frames. Fails (result.ok false, session unchanged) when the file cannot be
+// opened or is not a regular file, or when its frames do not fit in the memory limit.
+LoadResult startFollowing(Session& session, const std::string& path, const LoadHooks& hooks = {});
 // Reads what was appended since and brings the session up to date.
 FollowUpdate followAppended(Session& session);
 void stopFollowing(Session& session);

@@ -8,6 +8,16 @@
 
 namespace orvex {
 
+void dropLog(Session& session) {
+    const auto keep = session.model.rangeWarning;
+    const auto progress = session.model.progressChanged;
+    const char separator = session.decimalSeparator;
+    session = Session{};
+    session.model.rangeWarning = keep;
+    session.model.progressChanged = progress;
+    session.decimalSeparator = separator;
+}
+
 namespace {
 
 void commit(Session& session, LoadResult& result, const std::string& path, DecodedLog decoded);
@@ -41,13 +51,7 @@ LoadResult openLoaded(Session& session, LoadResult result, const std::string& pa
         commit(session, result, path, std::move(decoded));
     } catch (const std::bad_alloc&) {
         // The lists did not fit after the old log was let go: better no log than half of one.
-        const auto keep = session.model.rangeWarning;
-        const auto progress = session.model.progressChanged;
-        const char separator = session.decimalSeparator;
-        session = Session{};
-        session.model.rangeWarning = keep;
-        session.model.progressChanged = progress;
-        session.decimalSeparator = separator;
+        dropLog(session);
         outOfMemory(result, path, frames);
     }
     return result;

@@ -18,4 +18,8 @@ LoadResult openLog(Session& session, const std::string& path, const LoadHooks& h
 // when that succeeds, puts them into the session under path. On failure nothing changes.
 LoadResult openLoaded(Session& session, LoadResult result, const std::string& path);
 
+// Empties the session after a load ran out of memory half-way through putting a log into it
+// (better no log than half of one); the window's callbacks and the decimal separator stay.
+void dropLog(Session& session);
+
 }  // namespace orvex

@@ -99,7 +99,7 @@ bool MainWindow::openLog(const QString& path) {
     // Pipes and FIFOs are read once, as without following.
     const bool follow = following() && QFileInfo(path).isFile();
     const bool ok = runLoad([this, &file, follow](const LoadHooks& hooks) {
-        return follow ? startFollowing(session_, file) : orvex::openLog(session_, file, hooks);
+        return follow ? startFollowing(session_, file, hooks) : orvex::openLog(session_, file, hooks);
     });
     if (ok) startWatching(isFollowing(session_) ? path : QString());
     return ok;

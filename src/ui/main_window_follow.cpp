@@ -37,10 +37,8 @@ void MainWindow::buildFollowing(QMenu* file) {
     followAction_ = file->addAction(QStringLiteral("&Follow log"));
     followAction_->setObjectName(QStringLiteral("MenuFileFollow"));
     followAction_->setCheckable(true);
-    // Off until asked for: a plain Open reads a log on both cores with the window painted and
-    // the memory limit checked, and refuses a log without frames; a followed log is read on one
-    // thread and may start empty.
-    followAction_->setChecked(false);
+    // On from the start: a log opened during a pass shows its frames as they arrive.
+    followAction_->setChecked(true);
     followAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(followAction_, &QAction::toggled, this, &MainWindow::setFollowing);
     follower_ = new LogFollower(this);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -301,6 +302,75 @@ TEST(LogFollow, RefusesWhatCannotBeFollowed) {
     EXPECT_TRUE(startFollowing(session, path).ok);
     EXPECT_TRUE(waitingForFrames(session));
     EXPECT_TRUE(session.logPath.empty());
+}
+
+TEST(LogFollow, AWholeLogReadsAsOpenLogReadsIt) {
+    // Several megabytes: runs large enough for the two-thread parse, progress reports, and a
+    // last line still being written.
+    const std::string complete = simulatedLog(8, 70'000, 0.05) + "\r\n";
+    const std::string content = complete + test::packetLine(2, 0x19, 0).substr(0, 90);
+    test::TempDir dir;
+    const std::string path = dir.writeFile("live.log", content);
+    Session followed;
+    std::vector<double> shares;
+    LoadHooks hooks;
+    hooks.reading = [&shares](double share) { shares.push_back(share); };
+    ASSERT_TRUE(startFollowing(followed, path, hooks).ok);
+    ASSERT_GE(shares.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_LE(shares.back(), 1.0);
+    FreshLoad fresh;
+    freshLoad(fresh, dir, complete, 0);
+    ASSERT_TRUE(fresh.loaded);
+    followed.logPath.clear();
+    EXPECT_EQ(difference(followed, fresh.session), "");
+}
+
+TEST(LogFollow, TheMemoryLimitHoldsWhenStartingAndLater) {
+    test::TempDir dir;
+    const std::string shown = dir.writeFile("shown.log", simulatedLog(2, 50, 0.0));
+    const std::string path = dir.writeFile("live.log", simulatedLog(3, 400, 0.0));
+    Session session;
+    ASSERT_TRUE(openLog(session, shown).ok);
+    LoadHooks tight;
+    tight.memoryLimit = 20'000;  // about a hundred lines
+    const LoadResult refused = startFollowing(session, path, tight);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error.rfind("Not enough memory to load " + path + " (", 0), 0u)
+        << refused.error;
+    EXPECT_FALSE(isFollowing(session));
+    EXPECT_EQ(session.logPath, shown);  // the log shown stays
+    EXPECT_EQ(session.frames.count(), 50u);
+
+    LoadHooks roomy;
+    roomy.memoryLimit = 200'000;
+    ASSERT_TRUE(startFollowing(session, path, roomy).ok);
+    ASSERT_EQ(session.frames.count(), 400u);
+    append(path, simulatedLog(4, 2'000, 0.0));
+    const FollowUpdate update = followAppended(session);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Failed);
+    EXPECT_EQ(update.message.rfind("Not enough memory to follow " + path + " further (", 0), 0u)
+        << update.message;
+    // Whole runs of lines are stored or none: the session is as it was, table included.
+    EXPECT_EQ(session.frames.count(), session.table.rowCount());
+    EXPECT_LE(session.frames.bytes(), 200'000u);
+}
+
+TEST(LogFollow, AnEmptyLogLetsTheShownLogGo) {
+    test::TempDir dir;
+    const std::string shown = dir.writeFile("shown.log", simulatedLog(2, 50, 0.0));
+    const std::string path = dir.writeFile("live.log", "");
+    Session session;
+    ASSERT_TRUE(openLog(session, shown).ok);
+    ASSERT_TRUE(startFollowing(session, path).ok);
+    EXPECT_TRUE(waitingForFrames(session));
+    EXPECT_TRUE(session.frames.empty());
+    EXPECT_TRUE(session.logPath.empty());
+    EXPECT_FALSE(session.model.frameCount.has_value());
+    append(path, simulatedLog(5, 30, 0.0) + "\n");
+    EXPECT_EQ(followAppended(session).kind, FollowUpdate::Kind::Appended);
+    EXPECT_EQ(session.frames.count(), 30u);
+    EXPECT_EQ(session.logPath, path);
 }
 
 }  // namespace

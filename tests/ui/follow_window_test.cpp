@@ -65,7 +65,7 @@ class FollowWindowTest : public QObject {
   private slots:
     void init();
     void cleanup();
-    void followIsOffByDefaultWithItsKey();
+    void followIsOnByDefaultWithItsKey();
     void newFramesAppearWhereTheUserLooks();
     void aHalfWrittenLineWaitsForItsEnd();
     void emptyLogWaitsForFrames();
@@ -110,7 +110,6 @@ void FollowWindowTest::init() {
     window_->setMessageHook([this](QMessageBox::Icon, const QString& text) { messages_ << text; });
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    child<QAction>(QStringLiteral("MenuFileFollow"))->setChecked(true);
 }
 
 void FollowWindowTest::cleanup() {
@@ -119,10 +118,10 @@ void FollowWindowTest::cleanup() {
     messages_.clear();
 }
 
-void FollowWindowTest::followIsOffByDefaultWithItsKey() {
+void FollowWindowTest::followIsOnByDefaultWithItsKey() {
     const MainWindow fresh;
-    QVERIFY(!fresh.findChild<QAction*>(QStringLiteral("MenuFileFollow"))->isChecked());
-    QVERIFY(!fresh.following());
+    QVERIFY(fresh.findChild<QAction*>(QStringLiteral("MenuFileFollow"))->isChecked());
+    QVERIFY(fresh.following());
     auto* follow = child<QAction>(QStringLiteral("MenuFileFollow"));
     QVERIFY(follow->isCheckable());
     QVERIFY(follow->isChecked());

@@ -7,6 +7,7 @@
 // both linked into the same program.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QRadioButton>
 #include <memory>
@@ -76,11 +77,13 @@ void BM_ClickParameter(benchmark::State& state) {
 }
 
 // "Open" on a window that is already shown, as a user does it: the load, the decode-all pass and
-// every control updated and painted.
+// every control updated and painted; with Follow log on (the second argument 1, as the window
+// starts) or off.
 void BM_OpenLog(benchmark::State& state) {
     const QString path =
         QString::fromStdString(simulatedLog(static_cast<std::size_t>(state.range(0))));
     orvex::ui::MainWindow& window = loadedWindow(5'000);
+    window.findChild<QAction*>(QStringLiteral("MenuFileFollow"))->setChecked(state.range(1) != 0);
     for (auto _ : state) {
         window.openLog(path);
         QApplication::processEvents();
@@ -96,7 +99,14 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ChartRefresh)->Apply(sizes)->Iterations(4);
 BENCHMARK(BM_ClickParameter)->Apply(sizes)->Iterations(4);
-BENCHMARK(BM_OpenLog)->Apply(sizes)->Iterations(1);
+void openSizes(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t frames : kSizes) {
+        for (const std::int64_t follow : {1, 0}) b->Args({frames, follow});
+    }
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_OpenLog)->Apply(openSizes)->Iterations(1);
 
 }  // namespace
 

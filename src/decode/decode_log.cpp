@@ -134,8 +134,12 @@ void readClockReferences(const FrameStore& frames, const std::vector<std::size_t
     for (const std::size_t i : rows) {
         const FrameLineText line = frames.line(i);
         try {
+            // The offset is taken before the time-frame line is checked: a frame whose line
+            // alone fails still sets it.
+            log.referenceOffset = clockOffsetOf(line, frames.frameBytes(i));
             readClockReference(line, frames.frameBytes(i), log.clockOffset);
         } catch (const ScanError&) {
+            log.referencesStopped = true;
             return;
         }
         log.timeFrameRows.push_back(i);

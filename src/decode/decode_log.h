@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct DecodedLog {
     // Slots of the clock-reference frames up to the first unusable one, where that scan stops.
     std::vector<std::size_t> timeFrameRows;
     std::int32_t clockOffset = 0;  // as the clock-reference frames left it
+    // The offset of the last clock-reference frame that gave one, if any did, and whether that
+    // scan stopped at an unusable frame: what a pass resumed over appended frames starts from.
+    std::optional<std::int32_t> referenceOffset;
+    bool referencesStopped = false;
 };
 
 // What a stored frame is to the decode pass; for a packet, decoder is its position in

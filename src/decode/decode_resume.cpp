@@ -11,15 +11,32 @@ namespace orvex {
 
 ResumableDecode::ResumableDecode() = default;
 
-void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step,
-                             const DecodeProgress& progress) {
-    constexpr std::size_t kReportEvery = 1 << 16;  // frames between two progress reports
-    step.firstRow = rows_ + 1;
-    const std::size_t total = frames.count() - rows_;
-    for (std::size_t i = rows_ + 1; i <= frames.count(); ++i) {
-        if (progress && (i - step.firstRow) % kReportEvery == kReportEvery - 1) {
-            progress(i - step.firstRow, total);
+// A packet's rows and last row are those of any of its scans still running; a packet none of
+// whose scans runs any more is closed (only counters stop, so all its parameters were counters).
+ResumableDecode::ResumableDecode(const DecodedLog& log, std::size_t rows)
+    : rows_(rows),
+      referenceOffset_(log.referenceOffset),
+      referencesStopped_(log.referencesStopped) {
+    for (const PacketFamily* family : packetDecoders()) {
+        const auto k = static_cast<std::size_t>(family->kind);
+        bool everyScanStopped = true;
+        for (const ParameterRow& r : family->rows) {
+            const ScanOutcome& o = log.outcomes[static_cast<std::size_t>(r.index)];
+            if (o.stopped) {
+                stopped_[static_cast<std::size_t>(r.index)] = o;
+                continue;
+            }
+            everyScanStopped = false;
+            lines_[k] = o.lines;
+            lastRow_[k] = o.lastRow;
         }
+        kindClosed_[k] = everyScanStopped;
+    }
+}
+
+void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step) {
+    step.firstRow = rows_ + 1;
+    for (std::size_t i = rows_ + 1; i <= frames.count(); ++i) {
         int decoder = -1;
         switch (classifyFrame(frames, i, decoder)) {
             case LineKind::Beacon:
@@ -75,7 +92,7 @@ void ResumableDecode::decodePacket(const FrameStore& frames, DecodedTable& table
     table.setKind(i, family.kind);
     ++lines_[k];
     lastRow_[k] = i;
-    if (step.keepPacketRows) step.packetRows.push_back(i);
+    step.packetRows.push_back(i);
 }
 
 ScanOutcome ResumableDecode::outcome(ParameterIndex index) const {
@@ -95,17 +112,6 @@ std::array<ScanOutcome, kIndexSlots> ResumableDecode::outcomes() const {
         }
     }
     return all;
-}
-
-DecodedLog decodedLogOf(const ResumableDecode& decode, DecodedTable table, DecodeStep step,
-                        std::int32_t startOffset) {
-    DecodedLog log;
-    log.table = std::move(table);
-    log.outcomes = decode.outcomes();
-    log.beaconRows = std::move(step.beaconRows);
-    log.timeFrameRows = std::move(step.timeFrameRows);
-    log.clockOffset = decode.clockOffset(startOffset);
-    return log;
 }
 
 }  // namespace orvex

@@ -21,19 +21,20 @@ struct DecodeStep {
     std::size_t firstRow = 1;                    // the first frame decoded by this step
     std::vector<std::size_t> beaconRows;         // new beacon frames
     std::vector<std::size_t> timeFrameRows;      // new lines of the clock-reference scan
-    std::vector<std::size_t> packetRows;         // new rows that hold a packet (when kept)
-    bool keepPacketRows = true;  // false: a step over a whole log need not list them
+    std::vector<std::size_t> packetRows;         // new rows that hold a packet
     std::vector<ParameterIndex> stoppedIndices;  // scans that stopped in this step
 };
 
 class ResumableDecode {
   public:
     ResumableDecode();
+    // The state the pass frame by frame would have after the first rows frames, taken from the
+    // whole pass (decodeLog) over those frames.
+    ResumableDecode(const DecodedLog& log, std::size_t rows);
 
     // Decodes the frames of the store after the last one decoded into the table (which must
-    // have a row for each of them), telling progress now and then how many of them are done.
-    void extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step,
-                const DecodeProgress& progress = {});
+    // have a row for each of them).
+    void extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step);
 
     std::size_t decodedRows() const { return rows_; }
     // The scan of one index over the frames decoded so far.
@@ -57,9 +58,5 @@ class ResumableDecode {
     std::optional<std::int32_t> referenceOffset_;
     bool referencesStopped_ = false;
 };
-
-// The whole pass done by a ResumableDecode, as decodeLog's result (the step's lists moved in).
-DecodedLog decodedLogOf(const ResumableDecode& decode, DecodedTable table, DecodeStep step,
-                        std::int32_t startOffset);
 
 }  // namespace orvex

@@ -18,7 +18,7 @@
 namespace orvex {
 namespace {
 
-constexpr std::size_t kReportEvery = 4 << 20;    // bytes of log between two progress reports
+constexpr std::size_t kReportEvery = 4 << 20;  // bytes of log between two progress reports
 constexpr const char* kOutOfMemory = "\x01out of memory";  // a reason no system message has
 
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {

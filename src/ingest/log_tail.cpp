@@ -125,7 +125,8 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
         tailCheck_.assign(buffer_.data() + complete - keep, keep);
         consumed_ += static_cast<long long>(complete);
         if (hooks.reading && consumed_ >= nextReport && size > 0) {
-            hooks.reading(std::min(1.0, static_cast<double>(consumed_) / static_cast<double>(size)));
+            hooks.reading(
+                std::min(1.0, static_cast<double>(consumed_) / static_cast<double>(size)));
             nextReport = consumed_ + kReportEvery;
         }
         if (length < buffer_.size()) break;

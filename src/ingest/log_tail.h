@@ -91,8 +91,8 @@ class LogTail {
     bool pendingResolved_ = false;
     std::int32_t provisional_ = 0;
     std::size_t pendingTimed_ = 0;  // pending frames already timed with provisional_
-    std::size_t retimedBy_ = 0;   // the last earlier frame the first reference re-timed
-    std::size_t readStart_ = 0;   // frames stored before the running read
+    std::size_t retimedBy_ = 0;     // the last earlier frame the first reference re-timed
+    std::size_t readStart_ = 0;     // frames stored before the running read
 };
 
 }  // namespace orvex

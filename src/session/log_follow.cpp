@@ -122,20 +122,9 @@ void relistSelection(Session& s, const FollowState& f) {
 // Decodes the whole store again and leaves the model as openLog leaves it, then puts the user's
 // selection back.
 void decodeFromScratch(Session& s, FollowState& f) {
-    f.decode = ResumableDecode{};
-    DecodedTable table;
-    table.reset(s.frames);
-    DecodeStep step;
-    step.keepPacketRows = false;
-    WindowModel& model = s.model;
-    model.progress.maximum = kLastIndex;
-    model.setProgress(kBeaconIndex);
-    f.decode.extend(s.frames, table, step, [&model](std::size_t done, std::size_t total) {
-        constexpr long long span = kLastIndex - kClockReferenceIndex;
-        model.setProgress(kClockReferenceIndex + static_cast<int>(span * done / total));
-    });
-    DecodedLog log =
-        decodedLogOf(f.decode, std::move(table), std::move(step), f.tail.clockOffset());
+    // The whole pass as Open runs it (two threads, progress), then frame by frame from there.
+    DecodedLog log = decodeWithProgress(s.model, s.frames, f.tail.clockOffset());
+    f.decode = ResumableDecode(log, s.frames.count());
     WindowModel& m = s.model;
     const bool selectorShown = m.cubeFrameSelector.visible;
     const bool positionShown = m.cubeFramePositionVisible;

@@ -167,17 +167,20 @@ void freshLoad(FreshLoad& fresh, const test::TempDir& dir, const std::string& co
     }
 }
 
-// Writes content in random pieces, some ending just inside a CR LF, and compares after each.
+// Writes content in random pieces, some ending just inside a CR LF, and compares after each;
+// the first `already` bytes are there before following starts (read as a whole log is).
 // rebuilt counts the updates that made the lists anew rather than extending them.
 void followInPieces(const std::string& content, unsigned seed, ParameterIndex selectAt,
-                    int* rebuilt = nullptr) {
+                    int* rebuilt = nullptr, std::size_t already = 0) {
     test::TempDir dir;
-    const std::string path = dir.writeFile("live.log", "");
+    const std::string path = dir.writeFile("live.log", content.substr(0, already));
     Session followed;
     ASSERT_TRUE(startFollowing(followed, path).ok);
-    EXPECT_TRUE(waitingForFrames(followed));
+    if (already == 0) {
+        EXPECT_TRUE(waitingForFrames(followed));
+    }
     std::mt19937 random(seed);
-    std::size_t written = 0;
+    std::size_t written = already;
     ParameterIndex selected = 0;
     while (written < content.size()) {
         std::size_t piece = 1 + random() % 400;
@@ -218,6 +221,19 @@ TEST(LogFollow, EqualsAFreshLoadAfterEveryPiece) {
         followInPieces(randomLog(static_cast<unsigned>(seed), 300), static_cast<unsigned>(seed), 0,
                        &rebuilt);
         EXPECT_GT(rebuilt, 1);  // stops of the listed scans and late references were met
+    }
+}
+
+TEST(LogFollow, ResumesAfterAWholeLogReadAtTheStart) {
+    // The first read decodes as Open does; appended frames then resume from the state it left
+    // (stopped scans, packets closed by their counters, the clock-reference scan).
+    for (const unsigned seed : {1u, 3u, 7u}) {
+        SCOPED_TRACE(seed);
+        const std::string random = randomLog(seed, 300);
+        for (const std::size_t already : {random.size() / 4, random.size() / 2}) {
+            followInPieces(random, seed, 0, nullptr, already);
+        }
+        followInPieces(simulatedLog(seed, 320, 0.08), seed, 0, nullptr, 20'000);
     }
 }
 

@@ -102,6 +102,8 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
     struct stat info {};
     const long long size = ::fstat(fd_, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
     long long nextReport = consumed_ + kReportEvery;
+    // A whole log read at the start: room for its frames at once, as a load makes.
+    if (consumed_ == 0 && size > 0) frames.reserve(static_cast<std::size_t>(size / 158 + 16));
     if (buffer_.empty()) buffer_.resize(kChunk);
     for (;;) {
         const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), consumed_);

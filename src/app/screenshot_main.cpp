@@ -1,11 +1,13 @@
 // orvex-screenshot LOG OUTDIR: renders the main window after loading LOG into PNG pictures for
 // the documentation: the "EPS  Solar" page with the cube shaded, a chart page, the frame
 // inspector and the Limits panel. orvex-screenshot --archive FOLDER OUTDIR: the window with a
-// folder of logs opened as one timeline, and its Logs window.
+// folder of logs opened as one timeline, and its Logs window. orvex-screenshot --live LOG OUTDIR
+// SECONDS: the window following LOG while another program appends to it, after SECONDS.
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <iostream>
 #include <string_view>
@@ -60,17 +62,35 @@ int archiveShots(const QString& folder, const QDir& out) {
     return ok ? 0 : 3;
 }
 
+// A log that grows while the window follows it: the battery voltage after some seconds.
+int liveShot(const QString& log, const QDir& out, int seconds) {
+    orvex::ui::MainWindow window;
+    window.show();
+    if (!window.openLog(log)) return 2;
+    window.findChild<QTabWidget*>(QStringLiteral("Beacon"))->setCurrentIndex(1);  // "EPS Battery"
+    select(window, 33);
+    QTimer::singleShot(seconds * 1000, qApp, &QApplication::quit);
+    QApplication::exec();
+    return save(window, out.filePath(QStringLiteral("window-live.png"))) ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const bool archive = argc == 4 && std::string_view(argv[1]) == "--archive";
-    if (argc != 3 && !archive) {
-        std::cerr << "usage: orvex-screenshot LOG OUTDIR | --archive FOLDER OUTDIR\n";
+    const bool live = argc == 5 && std::string_view(argv[1]) == "--live";
+    if (argc != 3 && !archive && !live) {
+        std::cerr << "usage: orvex-screenshot LOG OUTDIR | --archive FOLDER OUTDIR | --live LOG "
+                     "OUTDIR SECONDS\n";
         return 1;
     }
     QApplication app(argc, argv);
     if (archive)
         return archiveShots(QString::fromLocal8Bit(argv[2]), QDir(QString::fromLocal8Bit(argv[3])));
+    if (live) {
+        return liveShot(QString::fromLocal8Bit(argv[2]), QDir(QString::fromLocal8Bit(argv[3])),
+                        std::atoi(argv[4]));
+    }
     orvex::ui::MainWindow window;
     window.show();
     if (!window.openLog(QString::fromLocal8Bit(argv[1]))) return 2;

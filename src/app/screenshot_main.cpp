@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTabWidget>
+#include <QTimer>
 #include <iostream>
 #include <string_view>
 

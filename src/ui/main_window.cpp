@@ -109,6 +109,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildTabs(central);
     buildChartFrame(central);
     buildListsAndCounters(central);
+    keepListEndsWhenShown();
     makeRule(central, "Line2", 792);
     buildStatusRow(central);
     placeTabContents();

@@ -114,6 +114,8 @@ class MainWindow : public QMainWindow {
     void buildMenus();
     void buildFollowing(QMenu* file);
     void startWatching(const QString& path);
+    void keepListEndsWhenShown();
+    void forgetListEnds();  // lists made anew start where a new list starts
     void showFollowStatus(const QString& note);
     // syncFromModel without the lists; the chart anew or extended by its new points.
     void syncControls(bool chartAnew);

@@ -152,6 +152,7 @@ bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load
 }
 
 void MainWindow::syncFromModel() {
+    forgetListEnds();
     list1Model_->reset();
     list4Model_->reset();
     list5Model_->reset();

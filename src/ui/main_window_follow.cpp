@@ -3,6 +3,7 @@
 // at the end, the chart keeps its zoom, the status row says what is followed.
 #include <QAction>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -23,15 +24,49 @@ QString pathOf(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// A list at its end stays there as lines arrive, as a terminal does; elsewhere it stays put.
+// Set on a hidden list that was at its end when lines arrived: it goes to its end when shown.
+constexpr const char* kToEndWhenShown = "orvexToEndWhenShown";
+
+// A list at its end stays there as lines arrive, as a terminal does; elsewhere it stays put. A
+// list on a page out of view is not laid out for it now (a list of a million lines takes
+// milliseconds to lay out): it goes to its end when it comes into view.
 void growList(QListView* list, StringListModel* model) {
     const QScrollBar* bar = list->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     model->grown();
-    if (atEnd) list->scrollToBottom();
+    if (!atEnd) return;
+    if (list->isVisible()) {
+        list->scrollToBottom();
+    } else {
+        list->setProperty(kToEndWhenShown, true);
+    }
 }
 
+class ToEndWhenShown : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->property(kToEndWhenShown).toBool()) {
+            watched->setProperty(kToEndWhenShown, QVariant());
+            static_cast<QListView*>(watched)->scrollToBottom();
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+// Called once the lists exist.
+void MainWindow::keepListEndsWhenShown() {
+    auto* toEnd = new ToEndWhenShown(this);
+    for (QListView* list : {list1_, list4_, list5_}) list->installEventFilter(toEnd);
+}
+
+void MainWindow::forgetListEnds() {
+    for (QListView* list : {list1_, list4_, list5_}) list->setProperty(kToEndWhenShown, QVariant());
+}
 
 void MainWindow::buildFollowing(QMenu* file) {
     followAction_ = file->addAction(QStringLiteral("&Follow log"));

@@ -16,6 +16,12 @@ int StringListModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(lines_->size());
 }
 
+QModelIndex StringListModel::index(int row, int column, const QModelIndex& parent) const {
+    const bool exists = row >= 0 && column == 0 && !parent.isValid() && lines_ != nullptr &&
+                        static_cast<std::size_t>(row) < lines_->size();
+    return exists ? createIndex(row, 0) : QModelIndex();
+}
+
 QVariant StringListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || lines_ == nullptr || index.row() >= rowCount()) return {};
     if (role != Qt::DisplayRole) return decoration_ ? decoration_(index.row(), role) : QVariant();

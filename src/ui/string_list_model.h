@@ -19,6 +19,10 @@ class StringListModel : public QAbstractListModel {
     StringListModel(const Session* session, const LineList* lines, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The list view asks for the index of every row whenever rows are added; answered without
+    // the base class's virtual row and column counts.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Tells the views that the lines have been replaced.

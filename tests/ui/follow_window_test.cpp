@@ -67,6 +67,7 @@ class FollowWindowTest : public QObject {
     void cleanup();
     void followIsOnByDefaultWithItsKey();
     void newFramesAppearWhereTheUserLooks();
+    void aListOutOfViewGoesToItsEndWhenShown();
     void aHalfWrittenLineWaitsForItsEnd();
     void emptyLogWaitsForFrames();
     void shortenedLogIsReadAgain();
@@ -172,6 +173,36 @@ void FollowWindowTest::newFramesAppearWhereTheUserLooks() {
     QVERIFY(list1->verticalScrollBar()->maximum() > before);
     QCOMPARE(list1->verticalScrollBar()->value(), list1->verticalScrollBar()->maximum());
     QVERIFY(child<QLineEdit>(QStringLiteral("Text1_33"))->text() != lastValue);
+}
+
+void FollowWindowTest::aListOutOfViewGoesToItsEndWhenShown() {
+    path_ = QString::fromStdString(dir_->writeFile("beacons.log", frames(0, 200)));
+    QVERIFY(window_->openLog(path_));
+    auto* tabs = child<QTabWidget>(QStringLiteral("Beacon"));
+    auto* beacons = child<QListView>(QStringLiteral("List4"));
+    tabs->setCurrentWidget(beacons->parentWidget());
+    QTest::qWait(20);  // the list lays itself out
+    beacons->scrollToBottom();
+    QVERIFY(beacons->verticalScrollBar()->maximum() > 0);
+    const int before = beacons->verticalScrollBar()->maximum();
+    tabs->setCurrentIndex(1);  // "EPS Battery": the beacon list is out of view
+    QVERIFY(!beacons->isVisible());
+    append(frames(200, 100));
+    signalChange();
+    QCOMPARE(rows("List4"), 30);
+    tabs->setCurrentWidget(beacons->parentWidget());
+    QTest::qWait(20);
+    QVERIFY(beacons->verticalScrollBar()->maximum() > before);
+    QCOMPARE(beacons->verticalScrollBar()->value(), beacons->verticalScrollBar()->maximum());
+
+    // Scrolled away from the end, it stays where it was.
+    beacons->scrollToTop();
+    tabs->setCurrentIndex(1);
+    append(frames(300, 100));
+    signalChange();
+    tabs->setCurrentWidget(beacons->parentWidget());
+    QTest::qWait(20);
+    QCOMPARE(beacons->verticalScrollBar()->value(), 0);
 }
 
 void FollowWindowTest::aHalfWrittenLineWaitsForItsEnd() {

@@ -30,14 +30,7 @@ bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,
         err << "orvex-decode: Not enough memory to load " << paths.size() << " logs\n";
         return false;
     }
-    if (!result.ok) {
-        err << "orvex-decode: " << result.error << '\n';
-        return false;
-    }
-    for (const std::string& line : describeWarnings(result.report)) {
-        err << "warning: " << line << '\n';
-    }
-    return true;
+    return reportLoad(result, err);
 }
 
 }  // namespace orvex::cli

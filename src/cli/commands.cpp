@@ -60,6 +60,10 @@ bool loadForCommand(Session& session, const std::string& log, std::ostream& err)
         err << "orvex-decode: Not enough memory to load " << log << '\n';
         return false;
     }
+    return reportLoad(result, err);
+}
+
+bool reportLoad(const LoadResult& result, std::ostream& err) {
     if (!result.ok) {
         err << "orvex-decode: " << result.error << '\n';
         return false;

@@ -7,6 +7,7 @@
 
 namespace orvex {
 struct Session;
+struct LoadResult;
 }
 
 namespace orvex::cli {
@@ -31,6 +32,8 @@ int printParameters(std::ostream& out);
 // Loads a log into the session as the window's Open does and reports on err: the reason when it
 // cannot be loaded (false), otherwise its warnings (true).
 bool loadForCommand(Session& session, const std::string& log, std::ostream& err);
+// Reports a load on err: the reason it failed (false), or its warnings (true).
+bool reportLoad(const LoadResult& result, std::ostream& err);
 
 // The series command's INDEX as a number; false with the message on err when no parameter,
 // nor the beacons (1) or time frames (2), has it.

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/commands.h"
 #include "ingest/display_text.h"
 #include "session/log_follow.h"
 #include "session/parameter_selection.h"
@@ -140,14 +141,7 @@ int followCommand(const Options& options, std::ostream& out, std::ostream& err) 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
     const StopOnSignals signals;
-    const LoadResult result = startFollowing(session, options.operands[0]);
-    if (!result.ok) {
-        err << "orvex-decode: " << result.error << '\n';
-        return kNotLoadable;
-    }
-    for (const std::string& line : describeWarnings(result.report)) {
-        err << "warning: " << line << '\n';
-    }
+    if (!reportLoad(startFollowing(session, options.operands[0]), err)) return kNotLoadable;
     selectSeries(session, p, err);
     p.printNew(session, out);
     int status = kOk;

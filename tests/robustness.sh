@@ -30,9 +30,20 @@ cp "$sample" s.log
 # --- Inputs that are not logs: refused with status 2 and a reason.
 : >empty.log
 printf '\r\n\n   \n' >blank.log
-# Random bytes without digits: a random line may well carry a number such as "4" at column 145,
-# and such a line is a frame by the log's own rule, so digits would make this case a lottery.
-head -c 20000 /dev/urandom | tr -d '0-9' >binary.log
+# bytes COUNT SEED: COUNT pseudo-random bytes, NULs included, the same for the same SEED in
+# every run and on every machine (a linear congruential generator), so a failure can be replayed.
+bytes() {
+    local x="$2" escapes=() escape i
+    for ((i = 0; i < $1; i++)); do
+        x=$(((x * 1103515245 + 12345) % 2147483648))
+        printf -v escape '\\x%02x' $((x >> 16 & 255))
+        escapes+=("$escape")
+    done
+    printf '%b' "${escapes[@]}"
+}
+# Binary bytes without digits: a line may well carry a number such as "4" at column 145, and
+# such a line is a frame by the log's own rule.
+bytes 20000 7 | tr -d '0-9' >binary.log
 head -c 5000 /dev/zero >nul.log
 mkdir folder.log
 ln -s loop.log loop.log

@@ -1,9 +1,11 @@
 #include "test_support.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
+#include <system_error>
 
 #include "ingest/frame_bytes.h"
 
@@ -66,10 +68,14 @@ long long unixMs(int year, int month, int day, int hour, int minute, int second,
     return civilToSeconds(year, month, day, hour, minute, second) * 1000 + ms;
 }
 
+// mkdtemp: a folder no other test process can be given (tests run in parallel), and a name of
+// the same length in every run, so that a test's allocations do not vary with it.
 TempDir::TempDir() {
-    static std::mt19937_64 random{std::random_device{}()};
-    path_ = std::filesystem::temp_directory_path() / ("orvex-test-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
+    std::string name = (std::filesystem::temp_directory_path() / "orvex-test-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), std::string("mkdtemp ").append(name));
+    }
+    path_ = name;
 }
 
 TempDir::~TempDir() {

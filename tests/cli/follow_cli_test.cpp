@@ -1,6 +1,7 @@
 // orvex-decode COMMAND LOG --follow, run as a process while the log is written in pieces: what it
 // prints equals what the command prints for the final log; SIGTERM ends it with status 0, a
-// deleted log with status 2, and a late first clock reference is announced, not reprinted.
+// deleted log with status 2, and a late first clock reference is announced, not reprinted. The
+// tests wait for what the process shows (its output, its open log, its sleep), never a fixed time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,6 +25,22 @@ namespace {
 using namespace std::chrono_literals;
 
 const long long kT0 = test::unixMs(2012, 3, 17, 10, 0, 0);
+
+// How long a wait for the follower may take before the test gives up. Every wait ends as soon
+// as what it waits for holds; the bound only has to outlast a loaded machine (CI runs the suite
+// two at a time, under sanitizers too).
+constexpr auto kPatience = 60s;
+
+// Polls done until it holds or the patience is used up.
+template <typename Done>
+bool eventually(Done&& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
 
 // orvex-decode with standard output and error in files.
 class FollowingProcess {
@@ -52,18 +69,32 @@ class FollowingProcess {
     FollowingProcess(const FollowingProcess&) = delete;
     FollowingProcess& operator=(const FollowingProcess&) = delete;
 
-    // The exit status once it ended (within a few seconds), or -1.
+    // The exit status once it ended, or -1 if it did not end.
     int wait(int signal = 0) {
         if (signal != 0) ::kill(pid_, signal);
-        for (int k = 0; k < 100; ++k) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
+        int status = 0;
+        if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Whether it has path open and sleeps between two looks at it: it has read what path held
+    // when it went to sleep. (Following, it blocks nowhere but in that sleep.)
+    bool sleepsFollowing(const std::string& path) const {
+        const std::string proc = "/proc/" + std::to_string(pid_);
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::canonical(path, ec);
+        bool open = false;
+        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+            std::error_code e;
+            open = open || std::filesystem::read_symlink(fd.path(), e) == file;
         }
-        return -1;
+        std::ifstream stat(proc + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (comm) state ...": the state follows the last ')'.
+        const std::size_t close = line.rfind(')');
+        return open && close != std::string::npos && line.substr(close + 1, 3) == " S ";
     }
 
   private:
@@ -74,13 +105,9 @@ void append(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
 }
 
-// Waits until the file holds text (the follower polls five times a second).
+// Waits until the file holds text.
 bool waitFor(const std::string& path, const std::string& text) {
-    for (int k = 0; k < 100; ++k) {
-        if (test::readFile(path) == text) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return eventually([&] { return test::readFile(path) == text; });
 }
 
 std::string nonFollowing(const std::vector<std::string>& args) {
@@ -162,7 +189,9 @@ TEST(FollowCli, WaitsForFramesAndEndsWhenTheLogIsDeleted) {
     const std::string out = (dir.path() / "out").string();
     const std::string err = (dir.path() / "err").string();
     FollowingProcess process({"frames", log, "--follow"}, out, err);
-    std::this_thread::sleep_for(300ms);
+    // Frames come only once it has read the empty log and waits.
+    ASSERT_TRUE(eventually([&] { return process.sleepsFollowing(log); }));
+    EXPECT_EQ(test::readFile(err), "");
     const std::string content = growingLog(5);
     append(log, content);
     EXPECT_TRUE(waitFor(out, nonFollowing({"frames", log})));
@@ -179,18 +208,24 @@ TEST(FollowCli, AnnouncesLinesRetimedByALateFirstReference) {
     const std::string out = (dir.path() / "out").string();
     const std::string err = (dir.path() / "err").string();
     FollowingProcess process({"frames", log, "--follow"}, out, err);
-    std::this_thread::sleep_for(400ms);
-    const std::string printedBefore = test::readFile(out);
+    // The three lines are printed before the reference arrives.
+    const std::string printedBefore = nonFollowing({"frames", log});
+    ASSERT_TRUE(waitFor(out, printedBefore));
     append(log, test::referenceLine(kT0 + 5000, 2012, 3, 17, 11, 0, 0) + "\r\n");
-    std::this_thread::sleep_for(600ms);
+    const auto lines = [&] {
+        const std::string printed = test::readFile(out);
+        return std::count(printed.begin(), printed.end(), '\n');
+    };
+    const std::string announcement = "3 printed line(s); their frame times changed";
+    EXPECT_TRUE(eventually([&] {
+        return lines() == 4 && test::readFile(err).find(announcement) != std::string::npos;
+    })) << test::readFile(out) << test::readFile(err);
     EXPECT_EQ(process.wait(SIGTERM), cli::kOk);
     // The three lines stay as printed; only the reference line follows them.
     const std::string printed = test::readFile(out);
     EXPECT_EQ(printed.substr(0, printedBefore.size()), printedBefore);
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 4);
-    EXPECT_NE(test::readFile(err).find("3 printed line(s); their frame times changed"),
-              std::string::npos)
-        << test::readFile(err);
+    EXPECT_EQ(lines(), 4);
+    EXPECT_NE(test::readFile(err).find(announcement), std::string::npos) << test::readFile(err);
 }
 
 }  // namespace

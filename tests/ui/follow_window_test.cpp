@@ -30,6 +30,10 @@ namespace {
 
 const long long kT0 = orvex::test::unixMs(2012, 3, 17, 10, 0, 0);
 
+// The longest a wait for the event loop may take before the test gives up; every wait ends as
+// soon as what it waits for holds. Generous: CI runs the suite two at a time, under sanitizers.
+constexpr int kPatienceMs = 60000;
+
 // A reference, then n battery packets (battery voltage from byte 11) and solar-array packets,
 // a beacon now and then; starting at frame first.
 std::string frames(int first, int n) {
@@ -143,9 +147,9 @@ void FollowWindowTest::newFramesAppearWhereTheUserLooks() {
     QCOMPARE(rows("List1"), 30);
     // The values list scrolled to its top, the chart zoomed in.
     auto* list1 = child<QListView>(QStringLiteral("List1"));
-    QTest::qWait(20);  // the list lays itself out
+    // The list lays itself out in the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(list1->verticalScrollBar()->maximum() > 0, kPatienceMs);
     list1->scrollToTop();
-    QVERIFY(list1->verticalScrollBar()->maximum() > 0);
     auto* chart = child<orvex::ui::ChartView>(QStringLiteral("MSChart1"));
     chart->plot()->xAxis->setRange(3.5, 12.5);
     QVERIFY(chart->isZoomed());
@@ -261,8 +265,8 @@ void FollowWindowTest::pollFindsChangesTheWatcherMissed() {
     QVERIFY(window_->openLog(path_));
     window_->follower()->watcher().removePaths(window_->follower()->watcher().files());
     append(frames(30, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(frameCount(), QStringLiteral("66 frames"),
-                              3 * orvex::ui::LogFollower::kPollMs);
+    // The poll comes once a second; the patience only has to outlast a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(frameCount(), QStringLiteral("66 frames"), kPatienceMs);
 }
 
 QTEST_MAIN(FollowWindowTest)

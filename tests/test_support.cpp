@@ -73,7 +73,8 @@ long long unixMs(int year, int month, int day, int hour, int minute, int second,
 TempDir::TempDir() {
     std::string name = (std::filesystem::temp_directory_path() / "orvex-test-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), std::string("mkdtemp ").append(name));
+        throw std::system_error(errno, std::generic_category(),
+                                std::string("mkdtemp ").append(name));
     }
     path_ = name;
 }

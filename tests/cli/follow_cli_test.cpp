@@ -219,7 +219,8 @@ TEST(FollowCli, AnnouncesLinesRetimedByALateFirstReference) {
     const std::string announcement = "3 printed line(s); their frame times changed";
     EXPECT_TRUE(eventually([&] {
         return lines() == 4 && test::readFile(err).find(announcement) != std::string::npos;
-    })) << test::readFile(out) << test::readFile(err);
+    })) << test::readFile(out)
+        << test::readFile(err);
     EXPECT_EQ(process.wait(SIGTERM), cli::kOk);
     // The three lines stay as printed; only the reference line follows them.
     const std::string printed = test::readFile(out);

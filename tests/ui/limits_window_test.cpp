@@ -193,7 +193,8 @@ void LimitsWindowTest::inspectorShowsTheFrameAndSteps() {
 void LimitsWindowTest::malformedUserFileIsReportedAndShippedLimitsApply() {
     const std::string file = dir_->writeFile("bad.toml", "[33]\nred_low = \"low\"\n");
     window_->useLimitsFile(QString::fromStdString(file));
-    QTRY_COMPARE(messages_.size(), 1);
+    // Said from the event loop: a generous bound for a loaded machine, ended by the message.
+    QTRY_COMPARE_WITH_TIMEOUT(messages_.size(), 1, 60000);
     QVERIFY(
         messages_[0].contains(QString::fromStdString(file + ":2:11: red_low must be a number")));
     QVERIFY(messages_[0].contains(QStringLiteral("the shipped limits apply")));

@@ -6,6 +6,7 @@
 // table row; a selection either fills one series line per frame of its packet or stops with a scan
 // error that names a stored frame; the decode-all pass of the load leaves the state that
 // selecting every index in turn leaves.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,13 +93,19 @@ void select(Session& session, ParameterIndex index) {
 }  // namespace
 
 // The bytes through a pipe on standard input ("-") load as the file did. Inputs stay below a
-// pipe's buffer (64 KiB), so they are written whole before the read.
+// pipe's buffer (64 KiB), so they are written whole before the read. A user whose pipes hold
+// more than the system allows gets pipes of one page: an input that does not fit then goes
+// unchecked here rather than block the write for ever.
 void checkStandardInput(std::string_view log, const Session& fromFile, const LoadResult& result) {
     if (log.size() >= 60000) return;
     int fds[2];
     if (::pipe(fds) != 0) return;
-    check(::write(fds[1], log.data(), log.size()) == static_cast<ssize_t>(log.size()),
-          "pipe write failed");
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    if (::write(fds[1], log.data(), log.size()) != static_cast<ssize_t>(log.size())) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
     ::close(fds[1]);
     const int saved = ::dup(STDIN_FILENO);
     ::dup2(fds[0], STDIN_FILENO);

@@ -10,6 +10,8 @@ if [ "${3:-}" != with-helpers ] && [ -f /usr/share/bash-completion/bash_completi
     bash "$0" "$completion" "$decode" with-helpers || exit 1
 fi
 if [ "${3:-}" = with-helpers ]; then
+    # Without the user's own completion file, which could redefine what is tested here.
+    export BASH_COMPLETION_USER_FILE=/dev/null
     # shellcheck disable=SC1091
     source /usr/share/bash-completion/bash_completion
     echo "with bash-completion's helpers:"

@@ -185,9 +185,9 @@ void FollowWindowTest::aListOutOfViewGoesToItsEndWhenShown() {
     auto* tabs = child<QTabWidget>(QStringLiteral("Beacon"));
     auto* beacons = child<QListView>(QStringLiteral("List4"));
     tabs->setCurrentWidget(beacons->parentWidget());
-    QTest::qWait(20);  // the list lays itself out
+    // The list lays itself out in the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(beacons->verticalScrollBar()->maximum() > 0, kPatienceMs);
     beacons->scrollToBottom();
-    QVERIFY(beacons->verticalScrollBar()->maximum() > 0);
     const int before = beacons->verticalScrollBar()->maximum();
     tabs->setCurrentIndex(1);  // "EPS Battery": the beacon list is out of view
     QVERIFY(!beacons->isVisible());
@@ -195,9 +195,9 @@ void FollowWindowTest::aListOutOfViewGoesToItsEndWhenShown() {
     signalChange();
     QCOMPARE(rows("List4"), 30);
     tabs->setCurrentWidget(beacons->parentWidget());
-    QTest::qWait(20);
-    QVERIFY(beacons->verticalScrollBar()->maximum() > before);
-    QCOMPARE(beacons->verticalScrollBar()->value(), beacons->verticalScrollBar()->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(beacons->verticalScrollBar()->maximum() > before, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(beacons->verticalScrollBar()->value(),
+                              beacons->verticalScrollBar()->maximum(), kPatienceMs);
 
     // Scrolled away from the end, it stays where it was.
     beacons->scrollToTop();

@@ -68,8 +68,8 @@ long long unixMs(int year, int month, int day, int hour, int minute, int second,
     return civilToSeconds(year, month, day, hour, minute, second) * 1000 + ms;
 }
 
-// mkdtemp: a folder no other test process can be given (tests run in parallel), and a name of
-// the same length in every run, so that a test's allocations do not vary with it.
+// mkdtemp makes a folder that did not exist before (tests run in parallel; create_directories
+// would quietly share one), with a name of the same length in every run and no random seed.
 TempDir::TempDir() {
     std::string name = (std::filesystem::temp_directory_path() / "orvex-test-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) {

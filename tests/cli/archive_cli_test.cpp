@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli_run.h"
 #include "merge_reference.h"
 #include "session/archive.h"
 #include "session/session.h"
@@ -19,17 +20,10 @@ using test::unixMs;
 
 const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
-CliRun run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
+CliRun run(const std::vector<std::string>& args) {
+    return test::runCli(args);
 }
 
 // Two stations' copies of a pass, one with a line the loader warns about.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -15,17 +16,10 @@ using test::unixMs;
 
 const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
-CliRun run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
+CliRun run(const std::vector<std::string>& args) {
+    return test::runCli(args);
 }
 
 std::vector<std::string> lines(const std::string& text) {

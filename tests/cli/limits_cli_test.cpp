@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -13,17 +14,10 @@ using test::packetLine;
 
 const long long kT0 = test::unixMs(2012, 3, 17, 10, 0, 0);
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::runCli(args);
 }
 
 const std::string kHeader = "index\tcaption\tstate\tfrom\tto\tworst\tframes\n";

@@ -18,6 +18,7 @@
 #include "ui/csv_dialog.h"
 #include "ui/logs_dialog.h"
 #include "ui/main_window.h"
+#include "window_test_support.h"
 
 using orvex::ui::MainWindow;
 
@@ -56,9 +57,7 @@ class ArchiveWindowTest : public QObject {
   private:
     template <typename T>
     T* child(const QString& name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return orvex::test::namedChild<T>(*window_, name);
     }
     QString text4() const { return child<QLineEdit>(QStringLiteral("Text4"))->text(); }
     QString label1() const { return child<QLabel>(QStringLiteral("Label1"))->text(); }

@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
@@ -23,8 +22,11 @@
 #include "ui/frame_selector.h"
 #include "ui/log_follower.h"
 #include "ui/main_window.h"
+#include "window_test_support.h"
 
 using orvex::ui::MainWindow;
+
+using orvex::test::clickOption;
 
 namespace {
 
@@ -52,15 +54,6 @@ std::string frames(int first, int n) {
     return text;
 }
 
-void clickOption(QRadioButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QRect area =
-        button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button);
-    QTest::mouseClick(button, Qt::LeftButton, {}, area.center());
-}
-
 }  // namespace
 
 class FollowWindowTest : public QObject {
@@ -81,9 +74,7 @@ class FollowWindowTest : public QObject {
   private:
     template <typename T>
     T* child(const QString& name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return orvex::test::namedChild<T>(*window_, name);
     }
     void append(const std::string& text) {
         std::ofstream(path_.toStdString(), std::ios::binary | std::ios::app) << text;

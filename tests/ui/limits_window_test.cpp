@@ -19,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
+#include "window_test_support.h"
 
 using orvex::LimitState;
 using orvex::ui::MainWindow;
@@ -58,9 +59,7 @@ class LimitsWindowTest : public QObject {
   private:
     template <typename T>
     T* child(const QString& name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return orvex::test::namedChild<T>(*window_, name);
     }
     void select(int index) {
         child<QRadioButton>(QStringLiteral("Option1_%1").arg(index))->click();

@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -26,8 +25,11 @@
 #include "test_support.h"
 #include "ui/chart_view.h"
 #include "ui/cube_view.h"
+#include "window_test_support.h"
 
 using orvex::ui::MainWindow;
+
+using orvex::test::clickOption;
 
 namespace {
 
@@ -47,15 +49,6 @@ std::vector<std::string> sampleLog() {
 }
 
 // Clicks where a user clicks a radio button: inside its click area, not at the widget centre.
-void clickOption(QRadioButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QRect area =
-        button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button);
-    QTest::mouseClick(button, Qt::LeftButton, {}, area.center());
-}
-
 int countPixels(const QImage& image, const QRect& area, const QColor& colour) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -86,9 +79,7 @@ class MainWindowTest : public QObject {
   private:
     template <typename T>
     T* child(const QString& name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return orvex::test::namedChild<T>(*window_, name);
     }
     QRadioButton* option(int index) const { return child<QRadioButton>(optionName(index)); }
     static QString optionName(int index) { return QStringLiteral("Option1_%1").arg(index); }

@@ -20,6 +20,7 @@
 #include "ui/about_box.h"
 #include "ui/csv_dialog.h"
 #include "ui/main_window.h"
+#include "window_test_support.h"
 
 using orvex::ui::MainWindow;
 
@@ -65,9 +66,7 @@ class WindowKeyboardTest : public QObject {
   private:
     template <typename T = QWidget>
     T* child(const QString& name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return orvex::test::namedChild<T>(*window_, name);
     }
     QRadioButton* option(int index) const {
         return child<QRadioButton>(QStringLiteral("Option1_%1").arg(index));

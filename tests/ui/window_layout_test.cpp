@@ -17,6 +17,7 @@
 
 #include "ui/main_window.h"
 #include "ui/page_layout.h"
+#include "window_test_support.h"
 
 using orvex::ui::MainWindow;
 
@@ -44,9 +45,7 @@ class WindowLayoutTest : public QObject {
   private:
     template <typename T = QWidget>
     T* child(const QString& name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return orvex::test::namedChild<T>(*window_, name);
     }
     QTabWidget* tabs() const { return child<QTabWidget>(QStringLiteral("Beacon")); }
     QRect inTabControl(const QWidget* w) const { return {w->mapTo(tabs(), QPoint()), w->size()}; }

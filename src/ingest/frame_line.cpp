@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ingest/standard_line_simd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,7 +120,30 @@ bool readFields(const unsigned char* p, FrameBytes& out) {
 
 }  // namespace
 
+namespace {
+
+bool readPortableText(const char* text, StandardLine& out) {
+    const std::optional<StandardLine> s =
+        readStandardLinePortable(std::string_view(text, kStandardLineWidth));
+    if (s) out = *s;
+    return s.has_value();
+}
+
+}  // namespace
+
+bool readStandardText(const char* text, StandardLine& out) {
+    static const auto reader =
+        simd::standardTextReaderAvailable() ? &simd::readStandardText : &readPortableText;
+    return reader(text, out);
+}
+
 std::optional<StandardLine> readStandardLine(std::string_view line) {
+    StandardLine s;
+    if (line.size() != kStandardLineWidth || !readStandardText(line.data(), s)) return {};
+    return s;
+}
+
+std::optional<StandardLine> readStandardLinePortable(std::string_view line) {
     if (line.size() != kStandardLineWidth || line.substr(0, kPrefix.size()) != kPrefix) return {};
     StandardLine s{};
     if (!readFields(reinterpret_cast<const unsigned char*>(line.data()) + kPrefix.size(),

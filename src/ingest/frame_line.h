@@ -24,6 +24,10 @@ struct StandardLine {
 
 // The bytes and receive time of a line of the standard form, or nothing.
 std::optional<StandardLine> readStandardLine(std::string_view line);
+// The same without the processor-specific vector reader readStandardLine uses where it can.
+std::optional<StandardLine> readStandardLinePortable(std::string_view line);
+// Reads the 157 characters at text as a standard line into out; false when they are not one.
+bool readStandardText(const char* text, StandardLine& out);
 
 // Writes the standard line of the bytes and receive time into text[0..156].
 void writeStandardLine(const FrameBytes& bytes, std::int64_t receiveMs, char* text);

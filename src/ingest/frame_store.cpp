@@ -155,6 +155,14 @@ void FrameStore::appendStandard(const StandardLine& line, std::int32_t offset) {
     shifts_.push_back(offset);
 }
 
+void FrameStore::appendStandard(std::span<const StandardLine> lines, std::int32_t offset) {
+    for (const StandardLine& line : lines) {
+        bytes_->push_back(line.bytes);
+        receiveMs_.push_back(line.receiveMs);
+    }
+    shifts_.insert(shifts_.end(), lines.size(), offset);
+}
+
 void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
     const std::string frameLine = keptFrameLine(rawLine, frameTime);
     kept_.push_back({count() + 1, keptText_.size(), frameLine.size(), frameTime.seconds});
@@ -194,8 +202,7 @@ void FrameStore::reserve(std::size_t frames) {
 }
 
 std::size_t FrameStore::bytes() const {
-    return count() * (sizeof(FrameBytes) + sizeof(std::int64_t) + sizeof(std::int32_t)) +
-           kept_.size() * sizeof(KeptLine) + keptText_.size();
+    return count() * kStandardFrameBytes + kept_.size() * sizeof(KeptLine) + keptText_.size();
 }
 
 namespace {

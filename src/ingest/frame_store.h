@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,8 @@ class FrameStore {
     void appendStandard(const StandardLine& line, DateValue frameTime);
     // The same, timed with a clock offset: its frame time is its receive time plus the offset.
     void appendStandard(const StandardLine& line, std::int32_t offset);
+    // Standard lines all timed with one clock offset.
+    void appendStandard(std::span<const StandardLine> lines, std::int32_t offset);
     // Appends any other raw line with its frame time.
     void appendOther(std::string_view rawLine, DateValue frameTime);
     // Appends a raw line of either form.
@@ -101,6 +104,9 @@ class FrameStore {
     void reserve(std::size_t frames);
     // Bytes held, for the load's memory limit.
     std::size_t bytes() const;
+    // What a standard line adds to them.
+    static constexpr std::size_t kStandardFrameBytes =
+        sizeof(FrameBytes) + sizeof(std::int64_t) + sizeof(std::int32_t);
 
   private:
     bool isKept(std::size_t i) const;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "ingest/clock_reference.h"
 
@@ -21,38 +23,94 @@ std::size_t terminatorAt(const char* text, std::size_t size) {
     return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : lfAt;
 }
 
+ParsedLine standardLine(std::string_view raw, std::size_t lineNumber, const StandardLine& s) {
+    // As the general reader does it: the 13 digits as a number of milliseconds.
+    return {raw,  lineNumber, true,
+            true, s,          unixSecondsToDate(static_cast<double>(s.receiveMs) / 1000)};
+}
+
 ParsedLine parseLine(std::string_view raw, std::size_t lineNumber) {
-    ParsedLine p{raw, lineNumber, false, false, {}, kZeroDate};
     if (const std::optional<StandardLine> s = readStandardLine(raw)) {
-        p.standard = true;
-        p.standardLine = *s;
-        p.hasReceiveTime = true;
-        // As the general reader does it: the 13 digits as a number of milliseconds.
-        p.received = unixSecondsToDate(static_cast<double>(s->receiveMs) / 1000);
-    } else if (const std::optional<double> ms = receiveTimeNumber(raw)) {
+        return standardLine(raw, lineNumber, *s);
+    }
+    ParsedLine p{raw, lineNumber, false, false, {}, kZeroDate};
+    if (const std::optional<double> ms = receiveTimeNumber(raw)) {
         p.hasReceiveTime = true;
         p.received = unixSecondsToDate(*ms / 1000);
     }
     return p;
 }
 
-}  // namespace
+// Reads the standard line starting at run[at] into s, when there is one: the next 157
+// characters read as one and followed by a terminator or the end of the run. No character of a
+// standard line is a terminator, so that is the whole line without looking for its end.
+bool standardLineAt(std::string_view run, std::size_t at, StandardLine& s) {
+    const std::size_t rest = run.size() - at;
+    if (rest < kStandardLineWidth) return false;
+    if (rest > kStandardLineWidth) {
+        const char after = run[at + kStandardLineWidth];
+        if (after != '\n' && after != '\r') return false;
+    }
+    return readStandardText(run.data() + at, s);
+}
 
-void parseRun(std::string_view run, ParsedRun& parsed) {
-    parsed.lines.clear();
-    parsed.lineCount = 0;
-    parsed.lastLineEmpty = true;
+// Splits the run into lines and hands each non-empty one to standard (a standard line) or other
+// (any other line); returns the number of lines and whether the last one was empty.
+template <typename Standard, typename Other>
+std::pair<std::size_t, bool> splitRun(std::string_view run, Standard standard, Other other) {
+    std::size_t lines = 0;
+    bool lastLineEmpty = true;
     std::size_t at = 0;
+    StandardLine s;
     while (at < run.size()) {
-        const std::size_t k = terminatorAt(run.data() + at, run.size() - at);
-        const std::string_view line = run.substr(at, k);
-        ++parsed.lineCount;
-        parsed.lastLineEmpty = line.empty();
-        if (!line.empty()) parsed.lines.push_back(parseLine(line, parsed.lineCount));
+        ++lines;
+        std::size_t k = kStandardLineWidth;
+        if (standardLineAt(run, at, s)) {
+            lastLineEmpty = false;
+            standard(run.substr(at, k), lines, s);
+        } else {
+            k = terminatorAt(run.data() + at, run.size() - at);
+            lastLineEmpty = k == 0;
+            if (k != 0) other(run.substr(at, k), lines);
+        }
         at += k;
         if (at >= run.size()) break;
         at += (run[at] == '\r' && at + 1 < run.size() && run[at + 1] == '\n') ? 2 : 1;
     }
+    return {lines, lastLineEmpty};
+}
+
+}  // namespace
+
+void parseRun(std::string_view run, ParsedRun& parsed) {
+    parsed.lines.clear();
+    std::tie(parsed.lineCount, parsed.lastLineEmpty) = splitRun(
+        run,
+        [&](std::string_view raw, std::size_t number, const StandardLine& s) {
+            parsed.lines.push_back(standardLine(raw, number, s));
+        },
+        [&](std::string_view raw, std::size_t number) {
+            parsed.lines.push_back(parseLine(raw, number));
+        });
+}
+
+void parseFrames(std::string_view run, ParsedFrames& parsed) {
+    parsed.frames.clear();
+    parsed.special.clear();
+    parsed.frames.reserve(run.size() / kStandardLineWidth + 1);
+    std::tie(parsed.lineCount, parsed.lastLineEmpty) = splitRun(
+        run,
+        [&](std::string_view raw, std::size_t number, const StandardLine& s) {
+            // A clock reference moves the offset: its first byte is 00.
+            if (s.bytes.raw(1) == 0) {
+                parsed.special.push_back({parsed.frames.size(), standardLine(raw, number, s)});
+            }
+            parsed.frames.push_back(s);
+        },
+        [&](std::string_view raw, std::size_t number) {
+            parsed.special.push_back({parsed.frames.size(), parseLine(raw, number)});
+            parsed.frames.emplace_back();
+        });
 }
 
 std::size_t middleCut(std::string_view run) {
@@ -64,11 +122,15 @@ std::size_t middleCut(std::string_view run) {
     return cut < run.size() ? cut : 0;
 }
 
-void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves) {
+namespace {
+
+template <typename Parsed>
+void parseHalves(std::string_view run, std::array<Parsed, 2>& halves,
+                 void (*parse)(std::string_view, Parsed&)) {
     const std::size_t cut = run.size() >= kParallelRun ? middleCut(run) : 0;
     if (cut == 0) {
-        parseRun(run, halves[0]);
-        parseRun({}, halves[1]);
+        parse(run, halves[0]);
+        parse({}, halves[1]);
         return;
     }
     std::exception_ptr failure;
@@ -76,24 +138,34 @@ void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves) {
     try {
         second = std::thread([&] {
             try {
-                parseRun(run.substr(cut), halves[1]);
+                parse(run.substr(cut), halves[1]);
             } catch (...) {
                 failure = std::current_exception();
             }
         });
     } catch (const std::system_error&) {  // no thread to be had (a tight limit): one will do
-        parseRun(run, halves[0]);
-        parseRun({}, halves[1]);
+        parse(run, halves[0]);
+        parse({}, halves[1]);
         return;
     }
     try {
-        parseRun(run.substr(0, cut), halves[0]);
+        parse(run.substr(0, cut), halves[0]);
     } catch (...) {
         second.join();
         throw;
     }
     second.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves) {
+    parseHalves(run, halves, &parseRun);
+}
+
+void parseOnTwoThreads(std::string_view run, std::array<ParsedFrames, 2>& halves) {
+    parseHalves(run, halves, &parseFrames);
 }
 
 }  // namespace orvex

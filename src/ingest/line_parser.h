@@ -31,6 +31,23 @@ struct ParsedRun {
 // terminator counts. The views point into the run.
 void parseRun(std::string_view run, ParsedRun& parsed);
 
+// A run parsed for a load, as the frame store takes it: most lines of a log are standard lines
+// that are no clock reference, and the store takes them as their bytes and receive time alone.
+struct ParsedFrames {
+    // A line that needs more than that: any other line, or a clock reference.
+    struct Special {
+        std::size_t at;  // its place among the frames
+        ParsedLine line;
+    };
+    std::vector<StandardLine> frames;  // every non-empty line in order (a special one: unset)
+    std::vector<Special> special;      // in order
+    std::size_t lineCount = 0;         // all lines, empty ones too
+    bool lastLineEmpty = true;
+};
+
+// The same split and reading as parseRun, into that form.
+void parseFrames(std::string_view run, ParsedFrames& parsed);
+
 // Where to cut a run into two runs of whole lines near its middle: just after a terminator (both
 // characters of a CR LF), or 0 when there is no such place.
 std::size_t middleCut(std::string_view run);
@@ -39,5 +56,6 @@ std::size_t middleCut(std::string_view run);
 // is large enough to pay; a small run (or no thread to be had) is parsed whole into halves[0]
 // and halves[1] is left empty. The halves' line numbers count within each half.
 void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves);
+void parseOnTwoThreads(std::string_view run, std::array<ParsedFrames, 2>& halves);
 
 }  // namespace orvex

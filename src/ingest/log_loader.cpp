@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "ingest/clock_reference.h"
 #include "ingest/line_parser.h"
@@ -118,12 +119,58 @@ void finishPending(Reading& r) {
     r.pending.resolve(r.frames, offset);
 }
 
+bool fits(const FrameStore& frames, std::string_view rawLine, std::size_t memoryLimit) {
+    return frames.bytes() + rawLine.size() + kStoredSuffixWidth <= memoryLimit;
+}
+
+// Stores standard lines that are no clock reference, as storeLine stores each of them: at once
+// when all of them fit into the memory limit. False when one does not.
+bool storePlain(Reading& r, std::span<const StandardLine> lines, std::size_t memoryLimit) {
+    if (lines.empty()) return true;
+    const std::size_t last =
+        r.frames.bytes() + (lines.size() - 1) * FrameStore::kStandardFrameBytes;
+    if (last + kStandardLineWidth + kStoredSuffixWidth > memoryLimit) {
+        for (const StandardLine& line : lines) {
+            if (r.frames.bytes() + kStandardLineWidth + kStoredSuffixWidth > memoryLimit) {
+                return false;
+            }
+            r.frames.appendStandard(line, r.offset);
+        }
+        return true;
+    }
+    const std::size_t first = r.frames.count() + 1;
+    r.frames.appendStandard(lines, r.offset);
+    if (!r.pending.resolved) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const double ms = static_cast<double>(lines[k].receiveMs);
+            r.pending.frames.emplace_back(first + k, unixSecondsToDate(ms / 1000));
+        }
+    }
+    return true;
+}
+
+// Stores the lines of a parsed half in order. False when memory runs out.
+bool storeFrames(Reading& r, const ParsedFrames& half, std::size_t linesBefore,
+                 std::size_t memoryLimit, LoadReport& report) {
+    const std::span<const StandardLine> frames(half.frames);
+    std::size_t from = 0;
+    for (const ParsedFrames::Special& special : half.special) {
+        if (!storePlain(r, frames.subspan(from, special.at - from), memoryLimit) ||
+            !fits(r.frames, special.line.raw, memoryLimit)) {
+            return false;
+        }
+        storeLine(r, special.line, linesBefore + special.line.lineNumber, report);
+        from = special.at + 1;
+    }
+    return storePlain(r, frames.subspan(from), memoryLimit);
+}
+
 // Reads every line once. False with the reason on a read failure or when memory runs out.
 bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
     const long long size = r.reader.fileSize();
     r.frames.reserve(static_cast<std::size_t>(size / 158 + 16));
     const std::size_t memoryLimit = memoryLimitOf(hooks);
-    std::array<ParsedRun, 2> halves;
+    std::array<ParsedFrames, 2> halves;
     std::string_view run;
     std::size_t bytesRead = 0;
     std::size_t nextReport = kReportEvery;
@@ -131,13 +178,10 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
     while (r.reader.nextBlock(run)) {
         bytesRead += run.size();
         parseOnTwoThreads(run, halves);
-        for (const ParsedRun& half : halves) {
-            for (const ParsedLine& line : half.lines) {
-                if (r.frames.bytes() + line.raw.size() + kStoredSuffixWidth > memoryLimit) {
-                    error = kOutOfMemory;
-                    return false;
-                }
-                storeLine(r, line, linesBefore + line.lineNumber, report);
+        for (const ParsedFrames& half : halves) {
+            if (!storeFrames(r, half, linesBefore, memoryLimit, report)) {
+                error = kOutOfMemory;
+                return false;
             }
             if (half.lineCount > 0) r.lastLineEmpty = half.lastLineEmpty;
             linesBefore += half.lineCount;
@@ -232,9 +276,7 @@ LineSink::~LineSink() = default;
 
 bool LineSink::add(const ParsedLine& line, std::size_t lineNumber, const std::string& file) {
     Reading& r = state_->reading;
-    if (r.frames.bytes() + line.raw.size() + kStoredSuffixWidth > state_->memoryLimit) {
-        return false;
-    }
+    if (!fits(r.frames, line.raw, state_->memoryLimit)) return false;
     std::vector<LoadWarning>& warnings = state_->report.warnings;
     const std::size_t warned = warnings.size();
     storeLine(r, line, lineNumber, state_->report);

@@ -9,6 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decode/packet_decoder.h"
 #include "ingest/clock_reference.h"
 
@@ -95,14 +99,58 @@ LineKind classifyFrame(const FrameStore& frames, std::size_t i, int& decoder) {
 
 namespace {
 
+// The counters of a packet whose top byte has its top bit set stop their scans; for each packet
+// (in packetDecoders() order) the bits of those bytes, bit n-1 for frame byte n.
+const std::vector<std::uint32_t>& counterSignBits() {
+    static const std::vector<std::uint32_t> bits = [] {
+        std::vector<std::uint32_t> b;
+        for (const std::vector<const ParameterRow*>& counters : counterChecks()) {
+            std::uint32_t& packet = b.emplace_back(0);
+            for (const ParameterRow* r : counters)
+                packet |= 1u << (r->reads.first + r->reads.count - 2);
+        }
+        return b;
+    }();
+    return bits;
+}
+
+// Bit n-1 set where frame byte n has its top bit set.
+std::uint32_t topBits(const FrameBytes& b) {
+#if defined(__SSE2__)
+    const auto* at = reinterpret_cast<const __m128i*>(b.data());
+    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(at)));
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(at + 1)));
+    return low | high << 16;
+#else
+    std::uint32_t bits = 0;
+    for (int n = 1; n <= FrameBytes::kCount; ++n)
+        bits |= static_cast<std::uint32_t>(b.raw(n) >> 7) << (n - 1);
+    return bits;
+#endif
+}
+
 // Decodes the frames of a share: the kinds of its rows, its beacons and clock references, and
 // the first frame at which each counter fails. Only counters can fail; everything else is
 // converted when the table is read.
-void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
-                 const std::function<void(std::size_t)>& advanced) {
-    share.firstFailure.fill(kNone);
+struct ShareDecoder {
+    const FrameStore& frames;
+    DecodedTable& table;
+    Share& share;
     const CounterChecks& counters = counterChecks();
-    for (std::size_t i = share.first; i <= share.last; ++i) {
+    const std::vector<std::uint32_t>& signBits = counterSignBits();
+
+    void packet(std::size_t i, std::size_t family) {
+        table.setKind(i, packetDecoders()[family]->kind);
+        const FrameBytes& bytes = frames.frameBytes(i);
+        if ((topBits(bytes) & signBits[family]) == 0) return;  // no counter can fail
+        for (const ParameterRow* r : counters[family]) {
+            std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r->index)];
+            if (failure == kNone && r->stopsScan(bytes)) failure = i;
+        }
+    }
+
+    // Any frame, as classifyFrame sees it.
+    void frame(std::size_t i) {
         int k = -1;
         switch (classifyFrame(frames, i, k)) {
             case LineKind::Beacon:
@@ -111,20 +159,41 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
             case LineKind::Reference:
                 share.referenceRows.push_back(i);
                 break;
-            case LineKind::Packet: {
-                const auto family = static_cast<std::size_t>(k);
-                table.setKind(i, packetDecoders()[family]->kind);
-                const FrameBytes& bytes = frames.frameBytes(i);
-                for (const ParameterRow* r : counters[family]) {
-                    std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r->index)];
-                    if (failure == kNone && r->stopsScan(bytes)) failure = i;
-                }
+            case LineKind::Packet:
+                packet(i, static_cast<std::size_t>(k));
                 break;
-            }
             case LineKind::Other:
                 break;
         }
-        if (advanced && (i - share.first) % kProgressEvery == kProgressEvery - 1) advanced(i);
+    }
+
+    // Standard frames first to last, classified by their bytes as classifyFrame does.
+    void standardFrames(std::size_t first, std::size_t last,
+                        const std::function<void(std::size_t)>& advanced) {
+        for (std::size_t i = first; i <= last; ++i) {
+            const FrameBytes& bytes = frames.frameBytes(i);
+            const int type = bytes.raw(1);
+            if (type == 0x07) {
+                share.beaconRows.push_back(i);
+            } else if (type == 0x00) {
+                share.referenceRows.push_back(i);
+            } else if (const int k = decoderOfBytes(bytes); k >= 0) {
+                packet(i, static_cast<std::size_t>(k));
+            }
+            if (advanced && (i - share.first) % kProgressEvery == kProgressEvery - 1) advanced(i);
+        }
+    }
+};
+
+void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
+                 const std::function<void(std::size_t)>& advanced) {
+    share.firstFailure.fill(kNone);
+    ShareDecoder decoder{frames, table, share};
+    for (std::size_t i = share.first; i <= share.last;) {
+        const std::size_t other = std::min(frames.nextOther(i), share.last + 1);
+        if (other > i) decoder.standardFrames(i, other - 1, advanced);
+        if (other <= share.last) decoder.frame(other);
+        i = other + 1;
     }
 }
 
@@ -132,12 +201,18 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
 void readClockReferences(const FrameStore& frames, const std::vector<std::size_t>& rows,
                          DecodedLog& log) {
     for (const std::size_t i : rows) {
-        const FrameLineText line = frames.line(i);
         try {
             // The offset is taken before the time-frame line is checked: a frame whose line
             // alone fails still sets it.
-            log.referenceOffset = clockOffsetOf(line, frames.frameBytes(i));
-            readClockReference(line, frames.frameBytes(i), log.clockOffset);
+            if (frames.isStandard(i)) {
+                const auto receiveMs = static_cast<double>(frames.receiveMs(i));
+                log.referenceOffset = clockOffsetOf(receiveMs, frames.frameBytes(i));
+                readClockReference(receiveMs, frames.frameBytes(i), log.clockOffset);
+            } else {
+                const FrameLineText line = frames.line(i);
+                log.referenceOffset = clockOffsetOf(line, frames.frameBytes(i));
+                readClockReference(line, frames.frameBytes(i), log.clockOffset);
+            }
         } catch (const ScanError&) {
             log.referencesStopped = true;
             return;

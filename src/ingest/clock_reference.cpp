@@ -74,7 +74,10 @@ DateValue receiveDate(std::string_view line) {
     return milliseconds ? unixSecondsToDate(*milliseconds / 1000) : kZeroDate;
 }
 
-std::int32_t clockOffsetOf(std::string_view line, const FrameBytes& bytes) {
+namespace {
+
+// The on-board date and time of a clock-reference frame, in seconds from 1970.
+std::int64_t onBoardSeconds(const FrameBytes& bytes) {
     const int year = 100 * bcdValue(bytes, kCentury) + bcdValue(bytes, kYearOfCentury);
     const int month = bcdValue(bytes, kMonth);
     const int day = bcdValue(bytes, kDay);
@@ -87,20 +90,34 @@ std::int32_t clockOffsetOf(std::string_view line, const FrameBytes& bytes) {
                       month, day, hour, minute, second);
         throw ClockReferenceError(text);
     }
-    const std::optional<double> milliseconds = receiveTimeNumber(line);
-    if (!milliseconds) {
-        throw ClockReferenceError("receive time \"" + std::string(receiveTimeText(line)) +
-                                  "\" is not a number");
-    }
-    const DateValue received = unixSecondsToDate(*milliseconds / 1000);
-    const std::int64_t offset =
-        civilToSeconds(year, month, day, hour, minute, second) - received.seconds;
+    return civilToSeconds(year, month, day, hour, minute, second);
+}
+
+std::int32_t offsetOf(std::int64_t onBoard, double receiveMs) {
+    const DateValue received = unixSecondsToDate(receiveMs / 1000);
+    const std::int64_t offset = onBoard - received.seconds;
     if (offset < std::numeric_limits<std::int32_t>::min() ||
         offset > std::numeric_limits<std::int32_t>::max()) {
         throw ClockReferenceError("clock offset of " + std::to_string(offset) +
                                   " s is out of range");
     }
     return static_cast<std::int32_t>(offset);
+}
+
+}  // namespace
+
+std::int32_t clockOffsetOf(std::string_view line, const FrameBytes& bytes) {
+    const std::int64_t onBoard = onBoardSeconds(bytes);
+    const std::optional<double> milliseconds = receiveTimeNumber(line);
+    if (!milliseconds) {
+        throw ClockReferenceError("receive time \"" + std::string(receiveTimeText(line)) +
+                                  "\" is not a number");
+    }
+    return offsetOf(onBoard, *milliseconds);
+}
+
+std::int32_t clockOffsetOf(double receiveMs, const FrameBytes& bytes) {
+    return offsetOf(onBoardSeconds(bytes), receiveMs);
 }
 
 std::string timeFrameLine(std::string_view line, const FrameBytes& bytes) {
@@ -136,12 +153,27 @@ ReferenceCheck checkReferenceFrame(std::string_view line, const FrameBytes& byte
     }
 }
 
+ReferenceCheck checkReferenceFrame(double receiveMs, const FrameBytes& bytes) {
+    try {
+        const std::int32_t offset = clockOffsetOf(receiveMs, bytes);
+        checkTimeFrameLine(bytes);
+        return {offset, {}};
+    } catch (const ScanError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
 void readClockReference(std::string_view line, std::int32_t& offset) {
     readClockReference(line, parseFrameBytes(line), offset);
 }
 
 void readClockReference(std::string_view line, const FrameBytes& bytes, std::int32_t& offset) {
     offset = clockOffsetOf(line, bytes);
+    checkTimeFrameLine(bytes);
+}
+
+void readClockReference(double receiveMs, const FrameBytes& bytes, std::int32_t& offset) {
+    offset = clockOffsetOf(receiveMs, bytes);
     checkTimeFrameLine(bytes);
 }
 

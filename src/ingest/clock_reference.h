@@ -33,6 +33,8 @@ DateValue receiveDate(std::string_view line);
 // ClockReferenceError for bad BCD digits, an impossible date, an unreadable receive time or an
 // offset outside the signed 32-bit range.
 std::int32_t clockOffsetOf(std::string_view line, const FrameBytes& bytes);
+// The same for a frame whose receive time has been read as a number (a standard line's digits).
+std::int32_t clockOffsetOf(double receiveMs, const FrameBytes& bytes);
 // The time-frame line of a clock-reference frame; throws OverflowError for a timer counter of
 // 2^31 or more.
 std::string timeFrameLine(std::string_view line, const FrameBytes& bytes);
@@ -45,11 +47,13 @@ struct ReferenceCheck {
 ReferenceCheck checkReferenceFrame(std::string_view line);
 // The same with the line's bytes already read (parseFrameBytes of the line).
 ReferenceCheck checkReferenceFrame(std::string_view line, const FrameBytes& bytes);
+ReferenceCheck checkReferenceFrame(double receiveMs, const FrameBytes& bytes);
 
 // One clock-reference frame read in order: sets offset from it and checks that its time-frame
 // line can be made (the caller lists the frame). Throws ScanError at the first check that fails;
 // when only the time-frame line fails (timer counter overflow) the offset has already been set.
 void readClockReference(std::string_view line, std::int32_t& offset);
 void readClockReference(std::string_view line, const FrameBytes& bytes, std::int32_t& offset);
+void readClockReference(double receiveMs, const FrameBytes& bytes, std::int32_t& offset);
 
 }  // namespace orvex

@@ -37,6 +37,7 @@ class FrameBytes {
   public:
     std::uint8_t raw(int n) const { return bytes_[static_cast<std::size_t>(n - 1)]; }
     void set(int n, std::uint8_t value) { bytes_[static_cast<std::size_t>(n - 1)] = value; }
+    const std::uint8_t* data() const { return bytes_.data(); }  // byte 1 first
     static constexpr int kCount = 32;
     friend bool operator==(const FrameBytes&, const FrameBytes&) = default;
 

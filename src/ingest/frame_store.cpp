@@ -82,6 +82,13 @@ const FrameStore::KeptLine& FrameStore::kept(std::size_t i) const {
                              [](const KeptLine& k, std::size_t slot) { return k.slot < slot; });
 }
 
+std::size_t FrameStore::nextOther(std::size_t i) const {
+    const auto k =
+        std::lower_bound(kept_.begin(), kept_.end(), i,
+                         [](const KeptLine& k, std::size_t slot) { return k.slot < slot; });
+    return k == kept_.end() ? count() + 1 : static_cast<std::size_t>(k->slot);
+}
+
 std::string_view FrameStore::keptLine(std::size_t i) const {
     const KeptLine& k = kept(i);
     return std::string_view(keptText_).substr(k.start, k.size);

@@ -73,6 +73,10 @@ class FrameStore {
     // The bytes of FrameLine i as parseFrameBytes reads them from its text.
     const FrameBytes& frameBytes(std::size_t i) const { return (*bytes_)[i - 1]; }
     DateValue frameTime(std::size_t i) const;
+    // The 13 receive-time digits of a standard line (see isStandard) as a number.
+    std::int64_t receiveMs(std::size_t i) const { return receiveMs_[i - 1]; }
+    // The first line from i on that is not a standard line, or count() + 1.
+    std::size_t nextOther(std::size_t i) const;
     // True when FrameLine i's raw line has the standard form (see frame_line.h).
     bool isStandard(std::size_t i) const { return kept_.empty() || !isKept(i); }
     // Columns 8-9 (and 17-18) of FrameLine i are exactly the given texts.

@@ -31,8 +31,10 @@ void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
 // The offset of a reference line, or nothing (and a warning) when the frame is unusable.
 std::optional<std::int32_t> referenceOffset(const ParsedLine& line, std::size_t lineNumber,
                                             LoadReport& report) {
-    ReferenceCheck check = line.standard ? checkReferenceFrame(line.raw, line.standardLine.bytes)
-                                         : checkReferenceFrame(line.raw);
+    const StandardLine& s = line.standardLine;
+    ReferenceCheck check = line.standard
+                               ? checkReferenceFrame(static_cast<double>(s.receiveMs), s.bytes)
+                               : checkReferenceFrame(line.raw);
     if (!check.offset) {
         ++report.badReferenceFrames;
         warn(report, lineNumber, "clock-reference frame ignored: " + check.problem);

@@ -1,6 +1,7 @@
 // Clock-reference frames and the time-frame list.
 #include "ingest/clock_reference.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -76,8 +77,8 @@ DateValue receiveDate(std::string_view line) {
 
 namespace {
 
-// The on-board date and time of a clock-reference frame, in seconds from 1970.
-std::int64_t onBoardSeconds(const FrameBytes& bytes) {
+// The same byte by byte, each read checked.
+std::int64_t checkedOnBoardSeconds(const FrameBytes& bytes) {
     const int year = 100 * bcdValue(bytes, kCentury) + bcdValue(bytes, kYearOfCentury);
     const int month = bcdValue(bytes, kMonth);
     const int day = bcdValue(bytes, kDay);
@@ -91,6 +92,27 @@ std::int64_t onBoardSeconds(const FrameBytes& bytes) {
         throw ClockReferenceError(text);
     }
     return civilToSeconds(year, month, day, hour, minute, second);
+}
+
+// The on-board date and time of a clock-reference frame, in seconds from 1970. Every byte a
+// BCD number is the usual case, read without a call a byte; otherwise the first byte that is
+// none gives the error, in the order the bytes are read below.
+std::int64_t onBoardSeconds(const FrameBytes& bytes) {
+    std::array<int, kSecond - kCentury + 1> v{};
+    bool bcd = true;
+    for (int n = kCentury; n <= kSecond; ++n) {
+        const int high = bytes.raw(n) >> 4;
+        const int low = bytes.raw(n) & 0x0F;
+        bcd = bcd && high <= 9 && low <= 9;
+        v[static_cast<std::size_t>(n - kCentury)] = high * 10 + low;
+    }
+    if (bcd) {
+        const int year = 100 * v[0] + v[1];
+        if (isValidCivil(year, v[2], v[3], v[4], v[5], v[6])) {
+            return civilToSeconds(year, v[2], v[3], v[4], v[5], v[6]);
+        }
+    }
+    return checkedOnBoardSeconds(bytes);
 }
 
 std::int32_t offsetOf(std::int64_t onBoard, double receiveMs) {

@@ -164,8 +164,4 @@ void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves) {
     parseHalves(run, halves, &parseRun);
 }
 
-void parseOnTwoThreads(std::string_view run, std::array<ParsedFrames, 2>& halves) {
-    parseHalves(run, halves, &parseFrames);
-}
-
 }  // namespace orvex

@@ -56,6 +56,5 @@ std::size_t middleCut(std::string_view run);
 // is large enough to pay; a small run (or no thread to be had) is parsed whole into halves[0]
 // and halves[1] is left empty. The halves' line numbers count within each half.
 void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves);
-void parseOnTwoThreads(std::string_view run, std::array<ParsedFrames, 2>& halves);
 
 }  // namespace orvex

@@ -172,22 +172,20 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
     const long long size = r.reader.fileSize();
     r.frames.reserve(static_cast<std::size_t>(size / 158 + 16));
     const std::size_t memoryLimit = memoryLimitOf(hooks);
-    std::array<ParsedFrames, 2> halves;
+    ParsedFrames parsed;
     std::string_view run;
     std::size_t bytesRead = 0;
     std::size_t nextReport = kReportEvery;
     std::size_t linesBefore = 0;
     while (r.reader.nextBlock(run)) {
         bytesRead += run.size();
-        parseOnTwoThreads(run, halves);
-        for (const ParsedFrames& half : halves) {
-            if (!storeFrames(r, half, linesBefore, memoryLimit, report)) {
-                error = kOutOfMemory;
-                return false;
-            }
-            if (half.lineCount > 0) r.lastLineEmpty = half.lastLineEmpty;
-            linesBefore += half.lineCount;
+        parseFrames(run, parsed);
+        if (!storeFrames(r, parsed, linesBefore, memoryLimit, report)) {
+            error = kOutOfMemory;
+            return false;
         }
+        if (parsed.lineCount > 0) r.lastLineEmpty = parsed.lastLineEmpty;
+        linesBefore += parsed.lineCount;
         if (hooks.reading && bytesRead >= nextReport && size > 0) {
             hooks.reading(std::min(1.0, static_cast<double>(bytesRead) / size));
             nextReport = bytesRead + kReportEvery;

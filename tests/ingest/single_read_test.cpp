@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
 
 #include "ingest/clock_reference.h"
+#include "ingest/line_parser.h"
 #include "ingest/log_loader.h"
 #include "test_support.h"
 
@@ -124,8 +126,8 @@ TEST(SingleRead, EqualsTheTwoPassReadingOnRandomLogs) {
 }
 
 TEST(SingleRead, EqualsTheTwoPassReadingAcrossReadBlocksAndThreads) {
-    // Several megabytes, so the input is read in several runs, each parsed by two threads, with
-    // line ends of every kind falling on the runs' and the halves' edges somewhere.
+    // Several megabytes, so the input is read in several runs, with line ends of every kind
+    // falling on the runs' edges somewhere.
     std::mt19937 random(7);
     std::string bytes;
     while (bytes.size() < (5u << 20)) bytes += randomLog(random);
@@ -133,6 +135,45 @@ TEST(SingleRead, EqualsTheTwoPassReadingAcrossReadBlocksAndThreads) {
     const LoadResult r = loadFrames(dir.writeFile("big.log", bytes), 3);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(storedLines(r), twoPassReference(bytes, 3));
+}
+
+// The frames a memory limit lets in, line by line: the loader's sink fed one parsed line at a
+// time, as several logs merged into one are stored.
+std::size_t framesWithin(const std::string& bytes, std::size_t memoryLimit) {
+    LoadHooks hooks;
+    hooks.memoryLimit = memoryLimit;
+    LineSink sink(0, hooks);
+    ParsedRun run;
+    parseRun(bytes, run);
+    for (const ParsedLine& line : run.lines) {
+        if (!sink.add(line, line.lineNumber, "")) break;
+    }
+    return sink.frames();
+}
+
+// The loader stores runs of standard lines at once; a memory limit still stops it after exactly
+// the frames that storing one line at a time lets in, and the message says how many.
+TEST(SingleRead, MemoryLimitStopsAtTheSameFrameAsLineByLineStoring) {
+    std::mt19937 random(99);
+    std::string bytes;
+    while (bytes.size() < 60000) bytes += randomLog(random);
+    test::TempDir dir;
+    const std::string path = dir.writeFile("limit.log", bytes);
+    const std::size_t all = framesWithin(bytes, std::numeric_limits<std::size_t>::max());
+    int limits = 0;
+    for (std::size_t limit = 150;; limit += 17, ++limits) {  // finer than a frame
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::size_t expected = framesWithin(bytes, limit);
+        if (expected == all) break;
+        LoadHooks hooks;
+        hooks.memoryLimit = limit;
+        const LoadResult r = loadFrames(path, 0, hooks);
+        ASSERT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(" (" + std::to_string(expected) + " frames read)"),
+                  std::string::npos)
+            << r.error;
+    }
+    EXPECT_GT(limits, 10);
 }
 
 // Writes the bytes into fd from another thread, as a receiver or `cat` would.

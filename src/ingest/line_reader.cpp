@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <semaphore>
+#include <thread>
 
 namespace orvex {
 namespace {
@@ -28,8 +30,109 @@ std::size_t terminatorAt(const char* text, std::size_t size) {
 }
 }  // namespace
 
+// The read-ahead thread and the buffer it fills, from kRoom on, so that the rest of a line left
+// over from the previous buffer can be put in front of what it read.
+struct LineReader::ReadAhead {
+    static constexpr std::size_t kRoom = 4096;
+    std::vector<char> buffer;
+    std::FILE* file;
+    std::size_t got = 0;
+    int error = 0;  // errno of a failed read
+    std::binary_semaphore start{0};
+    std::binary_semaphore finished{0};
+    bool quit = false;
+    std::thread thread;
+
+    ReadAhead(std::FILE* f, std::size_t size) : buffer(kRoom + size), file(f) {
+        thread = std::thread([this] { run(); });
+        start.release();  // the first part at once
+    }
+    ~ReadAhead() {
+        finished.acquire();  // the read under way, if any, ends before the file is closed
+        quit = true;
+        start.release();
+        thread.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    void run() {
+        for (;;) {
+            start.acquire();
+            if (quit) return;
+            got = std::fread(buffer.data() + kRoom, 1, buffer.size() - kRoom, file);
+            error = got == 0 && std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+            finished.release();
+        }
+    }
+};
+
+LineReader::LineReader() = default;
+
 LineReader::~LineReader() {
+    ahead_.reset();
     if (file_ != nullptr && ownsFile_) std::fclose(file_);
+}
+
+void LineReader::readAhead() {
+    if (file_ != nullptr && !ahead_ && !eof_) {
+        ahead_ = std::make_unique<ReadAhead>(file_, kBufferSize);
+    }
+}
+
+// Takes what the read-ahead thread read, behind the unread rest of the buffer, and sets it
+// reading the next part. False at the end of the input or on a read error.
+bool LineReader::takeReadAhead() {
+    ReadAhead& a = *ahead_;
+    a.finished.acquire();
+    const std::size_t rest = end_ - begin_;
+    const std::size_t got = a.got;
+    if (got == 0) {
+        a.finished.release();  // nothing under way any more
+        if (a.error != 0) {
+            failed_ = true;
+            failure_ = std::strerror(a.error);
+        }
+        eof_ = true;
+        return false;
+    }
+    if (rest <= ReadAhead::kRoom) {
+        // The usual case: the rest goes in front of the new part and the buffers change places.
+        char* front = a.buffer.data() + ReadAhead::kRoom - rest;
+        std::memcpy(front, buffer_.data() + begin_, rest);
+        buffer_.swap(a.buffer);
+        begin_ = ReadAhead::kRoom - rest;
+        end_ = ReadAhead::kRoom + got;
+        a.buffer.resize(std::max(a.buffer.size(), ReadAhead::kRoom + kBufferSize));
+    } else {  // a line longer than the room: both parts copied together
+        std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
+        buffer_.resize(std::max(buffer_.size(), rest + got));
+        std::memcpy(buffer_.data() + rest, a.buffer.data() + ReadAhead::kRoom, got);
+        begin_ = 0;
+        end_ = rest + got;
+    }
+    a.start.release();
+    return true;
+}
+
+bool LineReader::readMore() {
+    if (ahead_) return takeReadAhead();
+    // Move what is left to the front, grow for a line longer than the buffer, read on.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    if (got == 0) {
+        if (std::ferror(file_)) {
+            failed_ = true;
+            failure_ = std::strerror(errno != 0 ? errno : EIO);
+            return false;
+        }
+        eof_ = true;
+    }
+    end_ += got;
+    return true;
 }
 
 bool LineReader::open(const std::string& path, std::string& reason) {
@@ -140,21 +243,7 @@ bool LineReader::nextBlock(std::string_view& block) {
             begin_ = end_;
             return true;
         }
-        // Move what is left to the front, grow for a line longer than the buffer, read on.
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-        const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-        if (got == 0) {
-            if (std::ferror(file_)) {
-                failed_ = true;
-                failure_ = std::strerror(errno != 0 ? errno : EIO);
-                return false;
-            }
-            eof_ = true;
-        }
-        end_ += got;
+        if (!readMore() && failed_) return false;
     }
 }
 

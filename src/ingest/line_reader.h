@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@ namespace orvex {
 
 class LineReader {
   public:
-    LineReader() = default;
+    LineReader();
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -25,6 +26,10 @@ class LineReader {
     // last line may lack one), a megabyte or more; valid until the next call. A CR LF split
     // between two runs counts once. False at the end or on a read error.
     bool nextBlock(std::string_view& block);
+    // From now on nextBlock has the next part of the input read on a thread of its own while
+    // the caller works on the run it returned (for a large file: the copy out of the system's
+    // cache costs about as much as parsing what it copies). Only for nextBlock, not next().
+    void readAhead();
     // Set after next() returned false because reading failed.
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
@@ -32,7 +37,11 @@ class LineReader {
     long long fileSize() const { return fileSize_; }  // 0 when unknown (a pipe)
 
   private:
+    struct ReadAhead;
     bool fill();
+    // Reads on after the unread rest of the buffer; false at the end or on a read error.
+    bool readMore();
+    bool takeReadAhead();
 
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;  // standard input stays open
@@ -47,6 +56,7 @@ class LineReader {
     std::string carry_;
     std::size_t lineNumber_ = 0;
     long long fileSize_ = 0;
+    std::unique_ptr<ReadAhead> ahead_;
 };
 
 }  // namespace orvex

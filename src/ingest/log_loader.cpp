@@ -20,6 +20,7 @@ namespace orvex {
 namespace {
 
 constexpr std::size_t kReportEvery = 4 << 20;  // bytes of log between two progress reports
+constexpr long long kReadAheadFrom = 4 << 20;  // bytes of a file worth a reading thread
 constexpr const char* kOutOfMemory = "\x01out of memory";  // a reason no system message has
 
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
@@ -171,6 +172,7 @@ bool storeFrames(Reading& r, const ParsedFrames& half, std::size_t linesBefore,
 bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::string& error) {
     const long long size = r.reader.fileSize();
     r.frames.reserve(static_cast<std::size_t>(size / 158 + 16));
+    if (size >= kReadAheadFrom) r.reader.readAhead();
     const std::size_t memoryLimit = memoryLimitOf(hooks);
     ParsedFrames parsed;
     std::string_view run;

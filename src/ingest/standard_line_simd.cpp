@@ -1,5 +1,5 @@
-// The standard-line reader in 16-byte vectors. Every character of the 157 is checked against
-// what a standard line holds there: "PACKET" and the blanks as they are, each hex digit by
+// The standard-line reader in 32- and 16-byte vectors. Every character of the 157 is checked
+// against what a standard line holds there: "PACKET" and the blanks as they are, each hex digit by
 // turning it into its value and back into an upper-case digit (only a digit survives that
 // unchanged), the 13 receive-time digits by their range. The bytes are then gathered from the
 // digit pairs with byte shuffles and the receive time summed in multiply-add steps.
@@ -19,7 +19,9 @@ namespace orvex::simd {
 #ifdef ORVEX_STANDARD_TEXT_SIMD
 namespace {
 
-constexpr std::size_t kFieldChunks = 7;  // the chunks at 0, 16, ..., 96: "PACKET" and the fields
+// The 16-byte chunks at 0, 16, ..., 112: "PACKET", the fields and the first blanks after them,
+// read two at a time.
+constexpr std::size_t kFieldChunks = 8;
 constexpr std::size_t kFieldsEnd = 102;  // 0-based, after the last field
 constexpr std::size_t kReceiveTimeStart = 144;
 constexpr std::size_t kDigitChunk = kStandardLineWidth - 16;  // three blanks and the 13 digits
@@ -69,17 +71,23 @@ ORVEX_AVX2 inline __m128i load(const void* at) {
     return _mm_loadu_si128(static_cast<const __m128i*>(at));
 }
 
+ORVEX_AVX2 inline __m256i loadPair(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
 // The value of each character as a hex digit: exact for '0'-'9' and 'A'-'F', at most 15 for any
 // other character.
-ORVEX_AVX2 inline __m128i nibbles(__m128i c) {
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('9')), _mm_set1_epi8(9));
-    return _mm_and_si128(_mm_add_epi8(c, letter), _mm_set1_epi8(0x0F));
+ORVEX_AVX2 inline __m256i nibbles(__m256i c) {
+    const __m256i letter =
+        _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8('9')), _mm256_set1_epi8(9));
+    return _mm256_and_si256(_mm256_add_epi8(c, letter), _mm256_set1_epi8(0x0F));
 }
 
 // The upper-case hex digit of each value 0 to 15.
-ORVEX_AVX2 inline __m128i hexDigits(__m128i n) {
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
-    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
+ORVEX_AVX2 inline __m256i hexDigits(__m256i n) {
+    const __m256i letter =
+        _mm256_and_si256(_mm256_cmpgt_epi8(n, _mm256_set1_epi8(9)), _mm256_set1_epi8(7));
+    return _mm256_add_epi8(_mm256_add_epi8(n, _mm256_set1_epi8('0')), letter);
 }
 
 // Byte 16h+t of the frame from the pairs of chunks first to last.
@@ -111,32 +119,36 @@ bool standardTextReaderAvailable() {
 }
 
 ORVEX_AVX2 bool readStandardText(const char* text, StandardLine& out) {
-    __m128i values[kFieldChunks];
-    __m128i same = _mm_set1_epi8(-1);
-    for (std::size_t k = 0; k < kFieldChunks; ++k) {
-        const __m128i c = load(text + 16 * k);
+    constexpr std::size_t kPairs = kFieldChunks / 2;
+    __m256i values[kPairs];
+    __m256i same = _mm256_set1_epi8(-1);
+    for (std::size_t k = 0; k < kPairs; ++k) {
+        const __m256i c = loadPair(text + 32 * k);
         values[k] = nibbles(c);
-        const __m128i expected = _mm_or_si128(
-            _mm_and_si128(hexDigits(values[k]), load(&kTables.hexAt[k])), load(&kTables.fixed[k]));
-        same = _mm_and_si128(same, _mm_cmpeq_epi8(c, expected));
+        const __m256i expected =
+            _mm256_or_si256(_mm256_and_si256(hexDigits(values[k]), loadPair(&kTables.hexAt[2 * k])),
+                            loadPair(&kTables.fixed[2 * k]));
+        same = _mm256_and_si256(same, _mm256_cmpeq_epi8(c, expected));
     }
-    const __m128i blank = _mm_set1_epi8(' ');
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(load(text + 16 * kFieldChunks), blank));
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(load(text + 16 * kFieldChunks + 16), blank));
+    __m128i rest = _mm_cmpeq_epi8(load(text + 16 * kFieldChunks), _mm_set1_epi8(' '));
     const __m128i digits = _mm_and_si128(_mm_sub_epi8(load(text + kDigitChunk), _mm_set1_epi8('0')),
                                          load(&kTables.digitAt));
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits));
-    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+    rest = _mm_and_si128(rest, _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits));
+    if (_mm256_movemask_epi8(same) != -1 || _mm_movemask_epi8(rest) != 0xFFFF) return false;
 
     // Each position's value times 16 plus the next one's: at a high digit, the byte.
     __m128i pairs[kFieldChunks];
-    for (std::size_t k = 0; k < kFieldChunks; ++k) {
-        const __m128i next = k + 1 < kFieldChunks ? values[k + 1] : values[k];
-        pairs[k] = _mm_or_si128(_mm_slli_epi16(values[k], 4), _mm_alignr_epi8(next, values[k], 1));
+    for (std::size_t k = 0; k < kPairs; ++k) {
+        const __m256i next = k + 1 < kPairs ? values[k + 1] : values[k];
+        const __m256i after =
+            _mm256_alignr_epi8(_mm256_permute2x128_si256(values[k], next, 0x21), values[k], 1);
+        const __m256i p = _mm256_or_si256(_mm256_slli_epi16(values[k], 4), after);
+        pairs[2 * k] = _mm256_castsi256_si128(p);
+        pairs[2 * k + 1] = _mm256_extracti128_si256(p, 1);
     }
     auto* bytes = reinterpret_cast<__m128i*>(&out.bytes);
     _mm_storeu_si128(bytes, gatherHalf(pairs, 0, 0, 3));
-    _mm_storeu_si128(bytes + 1, gatherHalf(pairs, 1, 3, kFieldChunks - 1));
+    _mm_storeu_si128(bytes + 1, gatherHalf(pairs, 1, 3, 6));
     out.receiveMs = receiveTime(digits);
     return true;
 }

@@ -32,10 +32,12 @@ struct Share {
     std::array<std::size_t, kIndexSlots> firstFailure{};  // by index; kNone where none
 };
 
-// Position in packetDecoders() of a standard frame's packet, from its type and subtype bytes.
-int decoderOfBytes(const FrameBytes& b) {
-    static const std::array<std::array<int, 3>, 5> table = [] {
-        std::array<std::array<int, 3>, 5> t{};
+// Positions in packetDecoders() by type byte (0 to 4) and subtype byte less 0x19 (0 to 2).
+using DecoderTable = std::array<std::array<int, 3>, 5>;
+
+const DecoderTable& decoderTable() {
+    static const DecoderTable table = [] {
+        DecoderTable t{};
         for (auto& row : t) row.fill(-1);
         const auto decoders = packetDecoders();
         for (std::size_t k = 0; k < decoders.size(); ++k) {
@@ -46,10 +48,19 @@ int decoderOfBytes(const FrameBytes& b) {
         }
         return t;
     }();
+    return table;
+}
+
+// Position in packetDecoders() of a standard frame's packet, from its type and subtype bytes.
+inline int decoderOfBytes(const DecoderTable& table, const FrameBytes& b) {
     const int type = b.raw(1);
     const int subtype = b.raw(4) - 0x19;
     if (type > 4 || subtype < 0 || subtype > 2) return -1;
     return table[static_cast<std::size_t>(type)][static_cast<std::size_t>(subtype)];
+}
+
+int decoderOfBytes(const FrameBytes& b) {
+    return decoderOfBytes(decoderTable(), b);
 }
 
 // Position in packetDecoders() of a kept line's packet, read from its text, or -1.
@@ -138,6 +149,7 @@ struct ShareDecoder {
     Share& share;
     const CounterChecks& counters = counterChecks();
     const std::vector<std::uint32_t>& signBits = counterSignBits();
+    const DecoderTable& decoders = decoderTable();
 
     void packet(std::size_t i, std::size_t family) {
         table.setKind(i, packetDecoders()[family]->kind);
@@ -177,7 +189,7 @@ struct ShareDecoder {
                 share.beaconRows.push_back(i);
             } else if (type == 0x00) {
                 share.referenceRows.push_back(i);
-            } else if (const int k = decoderOfBytes(bytes); k >= 0) {
+            } else if (const int k = decoderOfBytes(decoders, bytes); k >= 0) {
                 packet(i, static_cast<std::size_t>(k));
             }
             if (advanced && (i - share.first) % kProgressEvery == kProgressEvery - 1) advanced(i);

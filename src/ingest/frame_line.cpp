@@ -131,10 +131,14 @@ bool readPortableText(const char* text, StandardLine& out) {
 
 }  // namespace
 
-bool readStandardText(const char* text, StandardLine& out) {
-    static const auto reader =
+StandardTextReader standardTextReader() {
+    static const StandardTextReader reader =
         simd::standardTextReaderAvailable() ? &simd::readStandardText : &readPortableText;
-    return reader(text, out);
+    return reader;
+}
+
+bool readStandardText(const char* text, StandardLine& out) {
+    return standardTextReader()(text, out);
 }
 
 std::optional<StandardLine> readStandardLine(std::string_view line) {

@@ -28,6 +28,9 @@ std::optional<StandardLine> readStandardLine(std::string_view line);
 std::optional<StandardLine> readStandardLinePortable(std::string_view line);
 // Reads the 157 characters at text as a standard line into out; false when they are not one.
 bool readStandardText(const char* text, StandardLine& out);
+// The function readStandardText calls on this processor, for a loop over many lines.
+using StandardTextReader = bool (*)(const char* text, StandardLine& out);
+StandardTextReader standardTextReader();
 
 // Writes the standard line of the bytes and receive time into text[0..156].
 void writeStandardLine(const FrameBytes& bytes, std::int64_t receiveMs, char* text);

@@ -44,14 +44,15 @@ ParsedLine parseLine(std::string_view raw, std::size_t lineNumber) {
 // Reads the standard line starting at run[at] into s, when there is one: the next 157
 // characters read as one and followed by a terminator or the end of the run. No character of a
 // standard line is a terminator, so that is the whole line without looking for its end.
-bool standardLineAt(std::string_view run, std::size_t at, StandardLine& s) {
+bool standardLineAt(std::string_view run, std::size_t at, StandardTextReader read,
+                    StandardLine& s) {
     const std::size_t rest = run.size() - at;
     if (rest < kStandardLineWidth) return false;
     if (rest > kStandardLineWidth) {
         const char after = run[at + kStandardLineWidth];
         if (after != '\n' && after != '\r') return false;
     }
-    return readStandardText(run.data() + at, s);
+    return read(run.data() + at, s);
 }
 
 // Splits the run into lines and hands each non-empty one to standard (a standard line) or other
@@ -62,10 +63,11 @@ std::pair<std::size_t, bool> splitRun(std::string_view run, Standard standard, O
     bool lastLineEmpty = true;
     std::size_t at = 0;
     StandardLine s;
+    const StandardTextReader read = standardTextReader();
     while (at < run.size()) {
         ++lines;
         std::size_t k = kStandardLineWidth;
-        if (standardLineAt(run, at, s)) {
+        if (standardLineAt(run, at, read, s)) {
             lastLineEmpty = false;
             standard(run.substr(at, k), lines, s);
         } else {

@@ -27,6 +27,16 @@ Value DecodedTable::value(std::size_t row, ParameterIndex index) const {
     }
 }
 
+bool DecodedTable::hasValue(std::size_t row, ParameterIndex index) const {
+    const PacketKind k = kind(row);
+    if (k == PacketKind::None || index < kFirstIndex || index > kLastIndex) return false;
+    if (row >= stopRows_[static_cast<std::size_t>(index)]) return false;
+    const PacketFamily* family = decoderFor(index);
+    if (family == nullptr || family->kind != k) return false;
+    // Only a counter's conversion fails, and exactly where the counter stops its scan.
+    return !parameterRow(index)->stopsScan((*bytes_)[row - 1]);
+}
+
 std::string DecodedTable::valueText(std::size_t row, ParameterIndex index,
                                     char decimalSeparator) const {
     return value(row, index).valueText(decimalSeparator);

@@ -36,6 +36,8 @@ class DecodedTable {
     PacketKind kind(std::size_t row) const { return static_cast<PacketKind>(kinds_[row - 1]); }
     // The value of an index in a row; an empty value where none was decoded.
     Value value(std::size_t row, ParameterIndex index) const;
+    // True when value(row, index) is not empty; found without converting the value.
+    bool hasValue(std::size_t row, ParameterIndex index) const;
     std::string valueText(std::size_t row, ParameterIndex index, char decimalSeparator) const;
 
     // The row holds a frame of the packet (its kind is set unless it already was).

@@ -100,7 +100,7 @@ void seriesFromTable(Session& session, ParameterIndex index) {
     m.seriesValues.reserve(rows);
     for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
         if (session.table.kind(i) != kind) continue;
-        if (session.table.value(i, index).empty()) continue;
+        if (!session.table.hasValue(i, index)) continue;
         m.seriesLines.push_back(i);
         m.seriesValues.push_back(i);
     }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "decode/catalogue.h"
+#include "decode/packet_decoder.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -77,6 +78,38 @@ TEST(DecodeLog, TwoThreadsGiveWhatOneGives) {
         const DecodedLog one = decodeLog(frames, 0, {}, 1);
         const DecodedLog two = decodeLog(frames, 0, {}, 2);
         expectSame(one, two, frames.count());
+    }
+}
+
+// hasValue tells without converting what value() tells by converting: on the tables the pass
+// fills (scans stopped part-way) and on tables filled by hand (no scan stopped, so a counter out
+// of range is met by its conversion).
+TEST(DecodedTable, HasValueIsWhetherTheValueIsThere) {
+    std::mt19937 random(77);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        FrameStore frames;
+        for (int i = 0; i < 200; ++i) {
+            const long long t = kT0 + i * 1000;
+            frames.append(randomLine(random, t), unixSecondsToDate(static_cast<double>(t) / 1000));
+        }
+        DecodedLog decoded = decodeLog(frames, 0, {}, 1);
+        DecodedTable byHand;
+        byHand.reset(frames);
+        for (std::size_t row = 1; row <= frames.count(); ++row) {
+            int k = -1;
+            if (classifyFrame(frames, row, k) == LineKind::Packet) {
+                byHand.setFrame(row, *packetDecoders()[static_cast<std::size_t>(k)]);
+            }
+        }
+        for (const DecodedTable* table : {&decoded.table, &byHand}) {
+            for (std::size_t row = 1; row <= frames.count(); ++row) {
+                for (ParameterIndex index = 0; index <= kLastIndex + 1; ++index) {
+                    ASSERT_EQ(table->hasValue(row, index), !table->value(row, index).empty())
+                        << "row " << row << " index " << index;
+                }
+            }
+        }
     }
 }
 

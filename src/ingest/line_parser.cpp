@@ -2,9 +2,6 @@
 #include "ingest/line_parser.h"
 
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -12,8 +9,6 @@
 
 namespace orvex {
 namespace {
-
-constexpr std::size_t kParallelRun = 256 << 10;  // bytes of lines worth a second thread
 
 // Position of the first CR or LF in text[0..size), or size.
 std::size_t terminatorAt(const char* text, std::size_t size) {
@@ -113,57 +108,6 @@ void parseFrames(std::string_view run, ParsedFrames& parsed) {
             parsed.special.push_back({parsed.frames.size(), parseLine(raw, number)});
             parsed.frames.emplace_back();
         });
-}
-
-std::size_t middleCut(std::string_view run) {
-    const std::size_t middle = run.size() / 2;
-    const std::size_t k = terminatorAt(run.data() + middle, run.size() - middle);
-    std::size_t cut = middle + k;
-    if (cut >= run.size()) return 0;
-    cut += (run[cut] == '\r' && cut + 1 < run.size() && run[cut + 1] == '\n') ? 2 : 1;
-    return cut < run.size() ? cut : 0;
-}
-
-namespace {
-
-template <typename Parsed>
-void parseHalves(std::string_view run, std::array<Parsed, 2>& halves,
-                 void (*parse)(std::string_view, Parsed&)) {
-    const std::size_t cut = run.size() >= kParallelRun ? middleCut(run) : 0;
-    if (cut == 0) {
-        parse(run, halves[0]);
-        parse({}, halves[1]);
-        return;
-    }
-    std::exception_ptr failure;
-    std::thread second;
-    try {
-        second = std::thread([&] {
-            try {
-                parse(run.substr(cut), halves[1]);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {  // no thread to be had (a tight limit): one will do
-        parse(run, halves[0]);
-        parse({}, halves[1]);
-        return;
-    }
-    try {
-        parse(run.substr(0, cut), halves[0]);
-    } catch (...) {
-        second.join();
-        throw;
-    }
-    second.join();
-    if (failure) std::rethrow_exception(failure);
-}
-
-}  // namespace
-
-void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves) {
-    parseHalves(run, halves, &parseRun);
 }
 
 }  // namespace orvex

@@ -2,7 +2,6 @@
 // that needs no state from earlier lines, so two threads can share it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -47,14 +46,5 @@ struct ParsedFrames {
 
 // The same split and reading as parseRun, into that form.
 void parseFrames(std::string_view run, ParsedFrames& parsed);
-
-// Where to cut a run into two runs of whole lines near its middle: just after a terminator (both
-// characters of a CR LF), or 0 when there is no such place.
-std::size_t middleCut(std::string_view run);
-
-// Parses a run into two halves of whole lines, the second on a thread of its own, when the run
-// is large enough to pay; a small run (or no thread to be had) is parsed whole into halves[0]
-// and halves[1] is left empty. The halves' line numbers count within each half.
-void parseOnTwoThreads(std::string_view run, std::array<ParsedRun, 2>& halves);
 
 }  // namespace orvex

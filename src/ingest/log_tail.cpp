@@ -141,37 +141,56 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
 
 // Stores the run's lines, or none of them when they would outgrow the memory limit.
 bool LogTail::storeRun(std::string_view run, FrameStore& frames, std::size_t memoryLimit) {
-    parseOnTwoThreads(run, halves_);
-    std::size_t bytes = frames.bytes();
-    for (const ParsedRun& half : halves_) {
-        for (const ParsedLine& line : half.lines) bytes += line.raw.size() + kStoredSuffixWidth;
+    parseFrames(run, parsed_);
+    const std::span<const StandardLine> plain(parsed_.frames);
+    std::size_t bytes = frames.bytes() + (plain.size() - parsed_.special.size()) *
+                                             (kStandardLineWidth + kStoredSuffixWidth);
+    for (const ParsedFrames::Special& special : parsed_.special) {
+        bytes += special.line.raw.size() + kStoredSuffixWidth;
     }
     if (bytes > memoryLimit) return false;
-    for (const ParsedRun& half : halves_) {
-        for (const ParsedLine& line : half.lines) {
-            const std::size_t lineNumber = lines_ + line.lineNumber;
-            // A standard line is a reference line when its first byte is 00 (as the loader has
-            // it).
-            if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
-                const ReferenceCheck check =
-                    line.standard ? checkReferenceFrame(line.raw, line.standardLine.bytes)
-                                  : checkReferenceFrame(line.raw);
-                if (!check.offset) {
-                    ++report_.badReferenceFrames;
-                    warn(report_, lineNumber,
-                         std::string("clock-reference frame ignored: ").append(check.problem));
-                }
-                if (check.offset) offset_ = *check.offset;
-                if (!pendingResolved_) {
-                    resolve(frames, check.offset ? *check.offset : startOffset_);
-                }
-            }
-            storeLine(line, lineNumber, frames);
-        }
-        if (half.lineCount > 0) lastLineEmpty_ = half.lastLineEmpty;
-        lines_ += half.lineCount;
+    std::size_t from = 0;
+    for (const ParsedFrames::Special& special : parsed_.special) {
+        storePlain(plain.subspan(from, special.at - from), frames);
+        storeSpecial(special.line, lines_ + special.line.lineNumber, frames);
+        from = special.at + 1;
     }
+    storePlain(plain.subspan(from), frames);
+    if (parsed_.lineCount > 0) lastLineEmpty_ = parsed_.lastLineEmpty;
+    lines_ += parsed_.lineCount;
+    report_.frames = frames.count();
     return true;
+}
+
+// Standard lines that are no clock reference, at once.
+void LogTail::storePlain(std::span<const StandardLine> lines, FrameStore& frames) {
+    if (lines.empty()) return;
+    const std::size_t first = frames.count() + 1;
+    frames.appendStandard(lines, offset_);
+    timedLines_ += lines.size();
+    if (pendingResolved_) return;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const double ms = static_cast<double>(lines[k].receiveMs);
+        pending_.emplace_back(first + k, unixSecondsToDate(ms / 1000));
+    }
+}
+
+// Any other line, or a clock reference, which moves the offset.
+void LogTail::storeSpecial(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames) {
+    // A standard line is a reference line when its first byte is 00 (as the loader has it).
+    if (line.standard ? line.standardLine.bytes.raw(1) == 0 : isReferenceLine(line.raw)) {
+        const ReferenceCheck check = line.standard
+                                         ? checkReferenceFrame(line.raw, line.standardLine.bytes)
+                                         : checkReferenceFrame(line.raw);
+        if (!check.offset) {
+            ++report_.badReferenceFrames;
+            warn(report_, lineNumber,
+                 std::string("clock-reference frame ignored: ").append(check.problem));
+        }
+        if (check.offset) offset_ = *check.offset;
+        if (!pendingResolved_) resolve(frames, check.offset ? *check.offset : startOffset_);
+    }
+    storeLine(line, lineNumber, frames);
 }
 
 void LogTail::storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames) {
@@ -189,7 +208,6 @@ void LogTail::storeLine(const ParsedLine& line, std::size_t lineNumber, FrameSto
         frames.appendOther(line.raw, frameTime);
     }
     if (!pendingResolved_) pending_.emplace_back(frames.count(), line.received);
-    report_.frames = frames.count();
 }
 
 // The first clock-reference line: every frame ahead of it takes its offset for good.

@@ -6,9 +6,9 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +65,8 @@ class LogTail {
 
   private:
     bool storeRun(std::string_view run, FrameStore& frames, std::size_t memoryLimit);
+    void storePlain(std::span<const StandardLine> lines, FrameStore& frames);
+    void storeSpecial(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames);
     void storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames);
     std::size_t settlePending(FrameStore& frames, std::size_t storedBefore);
     void resolve(FrameStore& frames, std::int32_t offset);
@@ -76,7 +78,7 @@ class LogTail {
     ino_t inode_ = 0;
     long long consumed_ = 0;
     std::vector<char> buffer_;
-    std::array<ParsedRun, 2> halves_;  // the parsed lines of the run being stored
+    ParsedFrames parsed_;    // the parsed lines of the run being stored
     std::string tailCheck_;  // the last bytes consumed, to notice content replaced in place
 
     LoadReport report_;

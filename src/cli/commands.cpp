@@ -29,20 +29,6 @@ void printLines(const Session& session, const LineList& lines, std::ostream& out
 
 }  // namespace
 
-std::string parameterIndexRanges() {
-    std::string text;
-    const auto catalogue = parameterCatalogue();
-    for (std::size_t i = 0; i < catalogue.size();) {
-        std::size_t j = i;
-        while (j + 1 < catalogue.size() && catalogue[j + 1].index == catalogue[j].index + 1) ++j;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(catalogue[i].index);
-        if (j > i) text.append("-").append(std::to_string(catalogue[j].index));
-        i = j + 1;
-    }
-    return text;
-}
-
 int printParameters(std::ostream& out) {
     out << "index\tcaption\tunit\tpage\tpacket\n";
     for (const ParameterEntry& e : parameterCatalogue()) {
@@ -50,17 +36,6 @@ int printParameters(std::ostream& out) {
             << e.packetType << '/' << e.packetSubtype << '\n';
     }
     return kOk;
-}
-
-bool loadForCommand(Session& session, const std::string& log, std::ostream& err) {
-    LoadResult result;
-    try {  // the loader reports memory it runs out of; this catches what is left over
-        result = openLog(session, log);
-    } catch (const std::bad_alloc&) {
-        err << "orvex-decode: Not enough memory to load " << log << '\n';
-        return false;
-    }
-    return reportLoad(result, err);
 }
 
 bool reportLoad(const LoadResult& result, std::ostream& err) {

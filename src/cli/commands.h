@@ -25,21 +25,17 @@ struct Options {
     bool follow = false;          // frames, timeframes, series, beacons: follow the growing log
 };
 
-// The parameter indices as ranges: "33-38, 41-43, ...".
-std::string parameterIndexRanges();
 // index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated.
 int printParameters(std::ostream& out);
-// Loads a log into the session as the window's Open does and reports on err: the reason when it
-// cannot be loaded (false), otherwise its warnings (true).
-bool loadForCommand(Session& session, const std::string& log, std::ostream& err);
 // Reports a load on err: the reason it failed (false), or its warnings (true).
 bool reportLoad(const LoadResult& result, std::ostream& err);
 
 // The series command's INDEX as a number; false with the message on err when no parameter,
 // nor the beacons (1) or time frames (2), has it.
 bool seriesIndex(const std::string& index, int& value, std::ostream& err);
-// The same for the operands of a command: one log as loadForCommand does it, several logs or a
-// folder as one archive (warnings naming file and line).
+// Loads the operands of a command into the session (see loadLogs: one log as the window's Open
+// does it, several logs or a folder as one archive) and reports on err: the reason when they
+// cannot be loaded (false), otherwise their warnings, naming file and line (true).
 bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,
                         const Options& options, std::ostream& err);
 

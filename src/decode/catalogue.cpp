@@ -52,4 +52,18 @@ const ParameterEntry* findParameter(ParameterIndex index) {
     return catalogue().byIndex[static_cast<std::size_t>(index)];
 }
 
+std::string parameterIndexRanges() {
+    std::string text;
+    const auto catalogue = parameterCatalogue();
+    for (std::size_t i = 0; i < catalogue.size();) {
+        std::size_t j = i;
+        while (j + 1 < catalogue.size() && catalogue[j + 1].index == catalogue[j].index + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(catalogue[i].index);
+        if (j > i) text.append("-").append(std::to_string(catalogue[j].index));
+        i = j + 1;
+    }
+    return text;
+}
+
 }  // namespace orvex

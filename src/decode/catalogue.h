@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "decode/parameter_row.h"
@@ -25,5 +26,7 @@ inline constexpr std::size_t kParameterCount = 136;
 std::span<const ParameterEntry> parameterCatalogue();
 // The entry of an index, or nullptr when the index has none.
 const ParameterEntry* findParameter(ParameterIndex index);
+// The parameter indices as ranges: "33-38, 41-43, ...", for messages that name them.
+std::string parameterIndexRanges();
 
 }  // namespace orvex

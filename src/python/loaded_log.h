@@ -1,0 +1,39 @@
+// A log loaded for Python: its session, what the load reported and the limits its excursions are
+// found against. Shared by the Python Log object and every array that views its columns, so an
+// array stays valid after the Log is gone.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "decode/limits.h"
+#include "ingest/log_loader.h"
+#include "session/load_logs.h"
+#include "session/session.h"
+
+namespace orvex::python {
+
+struct LoadedLog {
+    Session session;
+    LoadReport report;
+    std::vector<std::string> limitsWarnings;  // the limits file's problems, one a line
+    LimitSet limits;
+    std::vector<std::string> paths;  // as given
+    std::string error;               // why the load failed, or empty
+};
+
+struct LoadRequest {
+    std::vector<std::string> paths;
+    LoadOptions options;
+    std::string limitsFile;   // empty: the shipped limits
+    std::string derivedFile;  // empty: no derived parameters
+    // Called now and then with the share read, 0 to 1, from the loading thread.
+    std::function<void(double)> progress;
+};
+
+// Loads as orvex-decode loads its operands. Runs without Python; on failure error is set.
+// Throws std::invalid_argument for a request this build cannot serve.
+void loadLog(LoadedLog& log, const LoadRequest& request);
+
+}  // namespace orvex::python

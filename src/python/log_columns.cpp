@@ -1,0 +1,153 @@
+// Columns of a loaded session.
+#include "log_columns.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "decode/catalogue.h"
+#include "session/session.h"
+
+namespace orvex::python {
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+std::int64_t frameTimeMs(const Session& session, std::size_t slot) {
+    return session.frames.frameTime(slot).seconds * 1000;
+}
+
+ColumnKind kindOf(const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Whole: return ColumnKind::Whole;
+        case Value::Type::Real:
+        case Value::Type::Empty: return ColumnKind::Real;
+        default: return ColumnKind::Text;
+    }
+}
+
+// Makes room for every row in the column of the given kind.
+void prepare(ValueColumn& column, ColumnKind kind, std::size_t rows) {
+    column.kind = kind;
+    if (kind == ColumnKind::Real) column.reals.assign(rows, kNoValue);
+    if (kind == ColumnKind::Whole) column.wholes.assign(rows, 0), column.present.assign(rows, false);
+    if (kind == ColumnKind::Text) column.texts.assign(rows, std::string());
+}
+
+// Stores v in row k; a value of another kind than the column's turns the column into texts,
+// which every value can be written as.
+void store(ValueColumn& column, std::size_t k, const Value& v, const Session& session);
+
+void toTexts(ValueColumn& column, const Session& session) {
+    const std::size_t rows = std::max(column.reals.size(), column.wholes.size());
+    ValueColumn texts;
+    prepare(texts, ColumnKind::Text, rows);
+    for (std::size_t k = 0; k < rows; ++k) {
+        if (column.kind == ColumnKind::Real && column.reals[k] == column.reals[k]) {
+            store(texts, k, Value::real(column.reals[k]), session);
+        } else if (column.kind == ColumnKind::Whole && column.present[k]) {
+            store(texts, k, Value::whole(column.wholes[k]), session);
+        }
+    }
+    column = std::move(texts);
+}
+
+// Whole numbers that meet a number with a fraction become reals.
+void toReals(ValueColumn& column) {
+    column.reals.assign(column.wholes.size(), kNoValue);
+    for (std::size_t k = 0; k < column.wholes.size(); ++k) {
+        if (column.present[k]) column.reals[k] = static_cast<double>(column.wholes[k]);
+    }
+    column.kind = ColumnKind::Real;
+    column.wholes = {};
+    column.present = {};
+}
+
+void store(ValueColumn& column, std::size_t k, const Value& v, const Session& session) {
+    if (v.empty()) return;
+    const ColumnKind kind = kindOf(v);
+    if (column.kind == ColumnKind::Whole && kind == ColumnKind::Real) toReals(column);
+    if (kind != column.kind && column.kind != ColumnKind::Text) {
+        if (column.kind == ColumnKind::Real && kind == ColumnKind::Whole) {
+            column.reals[k] = static_cast<double>(v.asWhole());
+            return;
+        }
+        toTexts(column, session);
+    }
+    switch (column.kind) {
+        case ColumnKind::Real: column.reals[k] = v.asReal(); break;
+        case ColumnKind::Whole: column.wholes[k] = v.asWhole(), column.present[k] = true; break;
+        case ColumnKind::Text:
+            column.texts[k] = v.valueText(session.decimalSeparator);
+            column.textWidth = std::max(column.textWidth, column.texts[k].size());
+            break;
+    }
+}
+
+// The kind of the first value of the index in the rows.
+ColumnKind firstKind(const Session& session, ParameterIndex index,
+                     const std::vector<std::uint32_t>& slots) {
+    for (const std::uint32_t slot : slots) {
+        if (session.table.hasValue(slot, index)) return kindOf(session.table.value(slot, index));
+    }
+    return ColumnKind::Real;
+}
+
+}  // namespace
+
+void ValueColumn::settle() {
+    if (kind != ColumnKind::Whole || std::all_of(present.begin(), present.end(), [](bool p) {
+            return p;
+        })) {
+        return;
+    }
+    toReals(*this);
+}
+
+RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& indices,
+                     std::size_t firstRow) {
+    std::array<bool, 256> wanted{};
+    for (const ParameterIndex index : indices) {
+        if (const ParameterEntry* e = findParameter(index)) {
+            wanted[static_cast<std::uint8_t>(e->kind)] = true;
+        }
+    }
+    RowColumns rows;
+    const DecodedTable& table = session.table;
+    for (std::size_t row = firstRow; row <= table.rowCount(); ++row) {
+        const PacketKind kind = table.kind(row);
+        if (kind == PacketKind::None || !wanted[static_cast<std::uint8_t>(kind)]) continue;
+        rows.slots.push_back(static_cast<std::uint32_t>(row));
+        rows.timesMs.push_back(frameTimeMs(session, row));
+        rows.kinds.push_back(static_cast<std::int16_t>(kind));
+    }
+    return rows;
+}
+
+ValueColumn valuesAt(const Session& session, ParameterIndex index,
+                     const std::vector<std::uint32_t>& slots) {
+    ValueColumn column;
+    prepare(column, firstKind(session, index, slots), slots.size());
+    const PacketKind kind = findParameter(index)->kind;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        if (session.table.kind(slots[k]) != kind) continue;
+        store(column, k, session.table.value(slots[k], index), session);
+    }
+    column.settle();
+    return column;
+}
+
+Series seriesOf(const Session& session, ParameterIndex index) {
+    Series series;
+    const PacketKind kind = findParameter(index)->kind;
+    const DecodedTable& table = session.table;
+    for (std::size_t row = 1; row <= table.rowCount(); ++row) {
+        if (table.kind(row) != kind || !table.hasValue(row, index)) continue;
+        series.rows.slots.push_back(static_cast<std::uint32_t>(row));
+        series.rows.timesMs.push_back(frameTimeMs(session, row));
+    }
+    series.values = valuesAt(session, index, series.rows.slots);
+    return series;
+}
+
+}  // namespace orvex::python

@@ -291,8 +291,9 @@ class Log:
             slot = 0
         else:
             slot = _whole(row, "row")
-            if slot < 1:
-                raise IndexError("row is a frame slot from 1 on")
+            if not 1 <= slot <= self.frames:
+                raise IndexError(f"row {slot} is not a frame slot: the log's frames are 1 to "
+                                 f"{self.frames}")
         return str(self._core.explain(_index(index), slot))
 
     def frame_bytes(self) -> _np.ndarray:

@@ -32,3 +32,10 @@ if(ORVEX_GUI)
                      ${generated}/${ORVEX_APP_ID}.metainfo.xml)
   endif()
 endif()
+
+if(ORVEX_PYTHON)
+  add_test(NAME dist_python_install
+           COMMAND bash ${here}/python_install.sh ${PROJECT_BINARY_DIR} ${Python3_EXECUTABLE}
+                   ${ORVEX_PYTHON_INSTALL_DIR})
+  set_tests_properties(dist_python_install PROPERTIES LABELS python)
+endif()

@@ -22,8 +22,7 @@ Texts (``current``, ``beacons``, ``time_frames``, ``explain``, the excursions' f
 ``orvex-decode`` prints; values and times are typed arrays.
 """
 
-from __future__ import annotations
-
+import os
 import time as _time
 import warnings as _warnings
 from typing import Any, Callable, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
@@ -43,7 +42,7 @@ __all__ = [
     "parameters",
 ]
 
-PathLike = Union[str, "os.PathLike[str]"]
+PathLike = Union[str, bytes, "os.PathLike[str]"]
 
 
 class LoadError(OSError):
@@ -128,8 +127,6 @@ def _pandas() -> Any:
 
 
 def _operand(path: Any) -> str:
-    import os
-
     if isinstance(path, bytes):
         return os.fsdecode(path)
     if not isinstance(path, (str, os.PathLike)):

@@ -138,15 +138,37 @@ ValueColumn valuesAt(const Session& session, ParameterIndex index,
 }
 
 Series seriesOf(const Session& session, ParameterIndex index) {
-    Series series;
+    // The rows of the index's packet first (one byte a frame to scan), then each value converted
+    // once. A packet's frames lie apart in the byte column, so each value costs a cache miss
+    // unless its frame is fetched ahead.
+    constexpr std::size_t kAhead = 16;
     const PacketKind kind = findParameter(index)->kind;
     const DecodedTable& table = session.table;
-    for (std::size_t row = 1; row <= table.rowCount(); ++row) {
-        if (table.kind(row) != kind || !table.hasValue(row, index)) continue;
-        series.rows.slots.push_back(static_cast<std::uint32_t>(row));
-        series.rows.timesMs.push_back(frameTimeMs(session, row));
+    const std::size_t end = std::min(table.rowCount() + 1, table.stopRow(index));
+    std::vector<std::uint32_t> rows;
+    for (std::size_t row = 1; row < end; ++row) {
+        if (table.kind(row) == kind) rows.push_back(static_cast<std::uint32_t>(row));
     }
-    series.values = valuesAt(session, index, series.rows.slots);
+    Series series;
+    series.rows.slots.reserve(rows.size());
+    series.rows.timesMs.reserve(rows.size());
+    ValueColumn& column = series.values;
+    std::size_t k = 0;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (at + kAhead < rows.size()) {
+            __builtin_prefetch(&session.frames.frameBytes(rows[at + kAhead]));
+        }
+        const Value v = table.value(rows[at], index);
+        if (v.empty()) continue;
+        if (k == 0) prepare(column, kindOf(v), rows.size());
+        store(column, k++, v, session);
+        series.rows.slots.push_back(rows[at]);
+        series.rows.timesMs.push_back(frameTimeMs(session, rows[at]));
+    }
+    column.reals.resize(column.kind == ColumnKind::Real ? k : 0);
+    column.wholes.resize(column.kind == ColumnKind::Whole ? k : 0);
+    column.present.resize(column.kind == ColumnKind::Whole ? k : 0);
+    column.texts.resize(column.kind == ColumnKind::Text ? k : 0);
     return series;
 }
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""The Python module against orvex-decode on the same logs, in the same run.
+
+For each log: the best wall time of `orvex-decode current LOG` and its peak resident memory, and
+in a fresh interpreter the best time of orvex.load(LOG), of series(33) and of table([33, 37, 69])
+(a DataFrame when pandas is there), with that process's peak resident memory after the load (and
+less what the interpreter held before it), and at the end (with the series and table made). Prints one table with the ratios and the goals.
+
+Usage: python_bench.py --decode BIN --pythonpath DIR [--runs N] LOG...
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+
+CHILD = r"""
+import json, resource, sys, time
+import orvex
+try:
+    import pandas
+except ImportError:
+    pass
+path, runs = sys.argv[1], int(sys.argv[2])
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+def best(f):
+    times, value = [], None
+    for _ in range(runs):
+        value = None  # one log at a time, as one orvex-decode holds one
+        t = time.perf_counter(); value = f(); times.append(time.perf_counter() - t)
+    return min(times), value
+load, log = best(lambda: orvex.load(path))
+loaded = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+series, (t, v) = best(lambda: log.series(33))
+table, df = best(lambda: log.table([33, 37, 69]))
+print(json.dumps({"load": load, "series": series, "table": table, "frames": log.frames,
+                  "rows": len(df), "before_kb": before, "loaded_kb": loaded,
+                  "peak_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
+"""
+
+
+def cli_run(decode, log):
+    start = time.perf_counter()
+    p = subprocess.Popen([decode, "current", log], stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    elapsed = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit(f"python_bench: orvex-decode current {log} failed")
+    return elapsed, usage.ru_maxrss
+
+
+def module_run(python, pythonpath, log, runs):
+    env = dict(os.environ, PYTHONPATH=pythonpath)
+    out = subprocess.run([python, "-c", CHILD, log, str(runs)], env=env, check=True,
+                         capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--decode", required=True)
+    ap.add_argument("--pythonpath", required=True)
+    ap.add_argument("--python", default=sys.executable)
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("logs", nargs="+")
+    a = ap.parse_args()
+    print(f"{'frames':>10} {'decode s':>9} {'load s':>8} {'ratio':>6} {'series ms':>10} "
+          f"{'table s':>8} {'CLI MB':>7} {'py MB':>7} {'ratio':>6} {'py-base MB':>10} "
+          f"{'+table MB':>8}")
+    for log in a.logs:
+        cli = [cli_run(a.decode, log) for _ in range(a.runs)]
+        cli_time, cli_kb = min(t for t, _ in cli), max(kb for _, kb in cli)
+        m = module_run(a.python, a.pythonpath, log, a.runs)
+        print(f"{m['frames']:>10} {cli_time:>9.3f} {m['load']:>8.3f} {m['load'] / cli_time:>6.2f} "
+              f"{m['series'] * 1000:>10.1f} {m['table']:>8.3f} {cli_kb / 1024:>7.0f} "
+              f"{m['loaded_kb'] / 1024:>7.0f} {m['loaded_kb'] / cli_kb:>6.2f} "
+              f"{(m['loaded_kb'] - m['before_kb']) / 1024:>10.0f} {m['peak_kb'] / 1024:>8.0f}")
+    print("goals: load ratio <= 1.2, series(33) <= 50 ms and table([33, 37, 69]) <= 1 s at 10 M "
+          "frames, memory ratio <= 1.2")
+
+
+if __name__ == "__main__":
+    main()

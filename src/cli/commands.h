@@ -8,7 +8,7 @@
 namespace orvex {
 struct Session;
 struct LoadResult;
-}
+}  // namespace orvex
 
 namespace orvex::cli {
 

@@ -11,8 +11,9 @@ void loadLog(LoadedLog& log, const LoadRequest& request) {
     // Derived parameters: the one place their file is read and their formulas are handed to the
     // core's evaluation, once the core has it; until then only "none" is served.
     if (!request.derivedFile.empty()) {
-        throw std::invalid_argument("derived parameters are not available in this build of orvex "
-                                    "(derived= takes None)");
+        throw std::invalid_argument(
+            "derived parameters are not available in this build of orvex "
+            "(derived= takes None)");
     }
     log.paths = request.paths;
     const LimitsLoad limits = loadLimits(request.limitsFile);

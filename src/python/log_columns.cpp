@@ -19,10 +19,13 @@ std::int64_t frameTimeMs(const Session& session, std::size_t slot) {
 
 ColumnKind kindOf(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Whole: return ColumnKind::Whole;
+        case Value::Type::Whole:
+            return ColumnKind::Whole;
         case Value::Type::Real:
-        case Value::Type::Empty: return ColumnKind::Real;
-        default: return ColumnKind::Text;
+        case Value::Type::Empty:
+            return ColumnKind::Real;
+        default:
+            return ColumnKind::Text;
     }
 }
 
@@ -30,7 +33,8 @@ ColumnKind kindOf(const Value& v) {
 void prepare(ValueColumn& column, ColumnKind kind, std::size_t rows) {
     column.kind = kind;
     if (kind == ColumnKind::Real) column.reals.assign(rows, kNoValue);
-    if (kind == ColumnKind::Whole) column.wholes.assign(rows, 0), column.present.assign(rows, false);
+    if (kind == ColumnKind::Whole)
+        column.wholes.assign(rows, 0), column.present.assign(rows, false);
     if (kind == ColumnKind::Text) column.texts.assign(rows, std::string());
 }
 
@@ -75,8 +79,12 @@ void store(ValueColumn& column, std::size_t k, const Value& v, const Session& se
         toTexts(column, session);
     }
     switch (column.kind) {
-        case ColumnKind::Real: column.reals[k] = v.asReal(); break;
-        case ColumnKind::Whole: column.wholes[k] = v.asWhole(), column.present[k] = true; break;
+        case ColumnKind::Real:
+            column.reals[k] = v.asReal();
+            break;
+        case ColumnKind::Whole:
+            column.wholes[k] = v.asWhole(), column.present[k] = true;
+            break;
         case ColumnKind::Text:
             column.texts[k] = v.valueText(session.decimalSeparator);
             column.textWidth = std::max(column.textWidth, column.texts[k].size());
@@ -96,9 +104,8 @@ ColumnKind firstKind(const Session& session, ParameterIndex index,
 }  // namespace
 
 void ValueColumn::settle() {
-    if (kind != ColumnKind::Whole || std::all_of(present.begin(), present.end(), [](bool p) {
-            return p;
-        })) {
+    if (kind != ColumnKind::Whole ||
+        std::all_of(present.begin(), present.end(), [](bool p) { return p; })) {
         return;
     }
     toReals(*this);

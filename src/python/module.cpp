@@ -127,7 +127,8 @@ py::tuple tableColumns(const LoadedLog& log, const std::vector<ParameterIndex>& 
 
 py::list lines(const Session& session, const LineList& list) {
     py::list out;
-    for (std::size_t i = 0; i < list.size(); ++i) out.append(displayText(lineText(session, list, i)));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.append(displayText(lineText(session, list, i)));
     return out;
 }
 
@@ -175,7 +176,8 @@ py::array frameBytes(const LogPtr& log) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(column->data());
     if (isFollowing(log->session)) return py::array_t<std::uint8_t>(shape, strides, data);
     auto* held = new std::shared_ptr<const ByteColumn>(column);
-    py::capsule base(held, [](void* p) { delete static_cast<std::shared_ptr<const ByteColumn>*>(p); });
+    py::capsule base(held,
+                     [](void* p) { delete static_cast<std::shared_ptr<const ByteColumn>*>(p); });
     py::array view(py::dtype::of<std::uint8_t>(), shape, strides, data, base);
     py::detail::array_proxy(view.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return view;
@@ -183,8 +185,9 @@ py::array frameBytes(const LogPtr& log) {
 
 void startFollow(LoadedLog& log) {
     if (log.paths.size() != 1 || isLogFolder(log.paths[0]) || log.paths[0] == "-") {
-        throw py::value_error("follow() takes a Log loaded from one file, not several logs, a "
-                              "folder or standard input");
+        throw py::value_error(
+            "follow() takes a Log loaded from one file, not several logs, a "
+            "folder or standard input");
     }
     LoadResult result;
     {
@@ -233,20 +236,23 @@ PYBIND11_MODULE(_orvex, m) {
     m.def("index_ranges", &parameterIndexRanges);
     py::class_<LoadedLog, LogPtr>(m, "LoadedLog")
         .def_readonly("error", &LoadedLog::error)
-        .def_property_readonly("frames", [](const LoadedLog& l) { return l.session.frames.count(); })
+        .def_property_readonly("frames",
+                               [](const LoadedLog& l) { return l.session.frames.count(); })
         .def_property_readonly("path", [](const LoadedLog& l) { return l.session.logPath; })
         .def("report", &report)
         .def("series", &series)
         .def("table_columns", &tableColumns)
-        .def("current", [](const LoadedLog& l) {
-            py::dict out;
-            for (const ParameterEntry& e : parameterCatalogue()) {
-                out[py::int_(e.index)] = displayText(
-                    l.session.model.currentValues[static_cast<std::size_t>(e.index)]);
-            }
-            return out;
-        })
-        .def("beacons", [](const LoadedLog& l) { return lines(l.session, l.session.model.beaconLines); })
+        .def("current",
+             [](const LoadedLog& l) {
+                 py::dict out;
+                 for (const ParameterEntry& e : parameterCatalogue()) {
+                     out[py::int_(e.index)] = displayText(
+                         l.session.model.currentValues[static_cast<std::size_t>(e.index)]);
+                 }
+                 return out;
+             })
+        .def("beacons",
+             [](const LoadedLog& l) { return lines(l.session, l.session.model.beaconLines); })
         .def("time_frames",
              [](const LoadedLog& l) { return lines(l.session, l.session.model.timeFrameLines); })
         .def("excursions", &excursions)

@@ -9,9 +9,12 @@ py::array timeArray(std::vector<std::int64_t>&& ms) {
 
 py::array valueArray(ValueColumn&& column) {
     switch (column.kind) {
-        case ColumnKind::Real: return ownedArray(std::move(column.reals));
-        case ColumnKind::Whole: return ownedArray(std::move(column.wholes));
-        case ColumnKind::Text: break;
+        case ColumnKind::Real:
+            return ownedArray(std::move(column.reals));
+        case ColumnKind::Whole:
+            return ownedArray(std::move(column.wholes));
+        case ColumnKind::Text:
+            break;
     }
     // NumPy's unicode arrays hold UCS-4 code points, width a row; value texts are single bytes.
     const std::size_t width = std::max<std::size_t>(column.textWidth, 1);

@@ -183,30 +183,30 @@ py::array frameBytes(const LogPtr& log) {
     return view;
 }
 
+// The log is read anew into a session of its own with the lock released, and takes the Log's
+// place only then: another thread may use the Log meanwhile. The looks that follow read only what
+// was appended and keep the lock.
 void startFollow(LoadedLog& log) {
     if (log.paths.size() != 1 || isLogFolder(log.paths[0]) || log.paths[0] == "-") {
-        throw py::value_error(
-            "follow() takes a Log loaded from one file, not several logs, a "
-            "folder or standard input");
+        throw py::value_error("follow() takes a Log loaded from one file, not several logs, a "
+                              "folder or standard input");
     }
+    Session followed;
     LoadResult result;
     {
         const py::gil_scoped_release released;
-        result = startFollowing(log.session, log.paths[0]);
+        result = startFollowing(followed, log.paths[0]);
     }
     if (!result.ok) {
         log.error = result.error;
         return;
     }
+    log.session = std::move(followed);
     log.report = result.report;
 }
 
 py::tuple pollFollow(LoadedLog& log) {
-    FollowUpdate update;
-    {
-        const py::gil_scoped_release released;
-        update = followAppended(log.session);
-    }
+    const FollowUpdate update = followAppended(log.session);
     static constexpr const char* kKinds[] = {"unchanged", "appended", "reloaded", "deleted",
                                              "failed"};
     return py::make_tuple(kKinds[static_cast<int>(update.kind)], displayText(update.message),

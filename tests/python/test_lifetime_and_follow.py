@@ -102,6 +102,8 @@ def test_follow_yields_the_frames_appended(sample_log, tmp_path):
     while sum(len(b) for b in batches) < len(expected):
         batches.append(next(follower))  # StopIteration after BOUND seconds without frames
     assert log.frames == 1500
+    # A followed log's byte column grows and may move: frame_bytes() copies it meanwhile.
+    assert log.frame_bytes().flags.owndata and log.frame_bytes().shape == (1500, 32)
     new = pandas.concat(batches)
     np.testing.assert_array_equal(new["row"].to_numpy(), expected["row"].to_numpy())
     np.testing.assert_array_equal(new[33].to_numpy(), expected[33].to_numpy())

@@ -305,7 +305,10 @@ class Log:
         The Log itself follows too: ``frames``, ``series`` and the rest include the new frames.
         Ends on KeyboardInterrupt, or after ``timeout`` seconds without a new frame when given.
         Raises LoadError when the file is deleted or cannot be read. The Log must come from one
-        file (not several logs, a folder or standard input).
+        file (not several logs, a folder or standard input); it is read again from the start
+        when following begins, and again when the file shrinks or is replaced (then the whole
+        table comes as one batch). Frames received before the log's first clock-reference frame
+        get new times when it arrives; batches already yielded keep the old ones.
         """
         seen = self.frames
         self._core.start_follow()

@@ -3,7 +3,8 @@
 
 For each log: the best wall time of `orvex-decode current LOG` and its peak resident memory, and
 in a fresh interpreter the best time of orvex.load(LOG), of series(33) and of table([33, 37, 69])
-(a DataFrame when pandas is there), with that process's peak resident memory after the load (and
+(a DataFrame when pandas is there), their wall and processor times (the latter
+tells what a busy machine's wall time hides), with that process's peak resident memory after the load (and
 less what the interpreter held before it), and at the end (with the series and table made). Prints one table with the ratios and the goals.
 
 Usage: python_bench.py --decode BIN --pythonpath DIR [--runs N] LOG...
@@ -25,18 +26,22 @@ except ImportError:
     pass
 path, runs = sys.argv[1], int(sys.argv[2])
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-def best(f):
-    times, value = [], None
+cpu = {}
+def best(f, name=None):
+    times, cpus, value = [], [], None
     for _ in range(runs):
         value = None  # one log at a time, as one orvex-decode holds one
-        t = time.perf_counter(); value = f(); times.append(time.perf_counter() - t)
+        t, c = time.perf_counter(), time.process_time()
+        value = f()
+        times.append(time.perf_counter() - t); cpus.append(time.process_time() - c)
+    cpu[name] = min(cpus)
     return min(times), value
 load, log = best(lambda: orvex.load(path))
 loaded = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-series, (t, v) = best(lambda: log.series(33))
-table, df = best(lambda: log.table([33, 37, 69]))
+series, (t, v) = best(lambda: log.series(33), "series")
+table, df = best(lambda: log.table([33, 37, 69]), "table")
 print(json.dumps({"load": load, "series": series, "table": table, "frames": log.frames,
-                  "rows": len(df), "before_kb": before, "loaded_kb": loaded,
+                  "rows": len(df), "series_cpu": cpu["series"], "table_cpu": cpu["table"], "before_kb": before, "loaded_kb": loaded,
                   "peak_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
 """
 
@@ -68,14 +73,15 @@ def main():
     ap.add_argument("logs", nargs="+")
     a = ap.parse_args()
     print(f"{'frames':>10} {'decode s':>9} {'load s':>8} {'ratio':>6} {'series ms':>10} "
-          f"{'table s':>8} {'CLI MB':>7} {'py MB':>7} {'ratio':>6} {'py-base MB':>10} "
+          f"{'cpu ms':>8} {'table s':>8} {'cpu s':>8} {'CLI MB':>7} {'py MB':>7} {'ratio':>6} {'py-base MB':>10} "
           f"{'+table MB':>8}")
     for log in a.logs:
         cli = [cli_run(a.decode, log) for _ in range(a.runs)]
         cli_time, cli_kb = min(t for t, _ in cli), max(kb for _, kb in cli)
         m = module_run(a.python, a.pythonpath, log, a.runs)
         print(f"{m['frames']:>10} {cli_time:>9.3f} {m['load']:>8.3f} {m['load'] / cli_time:>6.2f} "
-              f"{m['series'] * 1000:>10.1f} {m['table']:>8.3f} {cli_kb / 1024:>7.0f} "
+              f"{m['series'] * 1000:>10.1f} {m['series_cpu'] * 1000:>8.1f} {m['table']:>8.3f} "
+              f"{m['table_cpu']:>8.3f} {cli_kb / 1024:>7.0f} "
               f"{m['loaded_kb'] / 1024:>7.0f} {m['loaded_kb'] / cli_kb:>6.2f} "
               f"{(m['loaded_kb'] - m['before_kb']) / 1024:>10.0f} {m['peak_kb'] / 1024:>8.0f}")
     print("goals: load ratio <= 1.2, series(33) <= 50 ms and table([33, 37, 69]) <= 1 s at 10 M "

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include "decode/catalogue.h"
 #include "session/session.h"
@@ -144,16 +146,18 @@ ValueColumn valuesAt(const Session& session, ParameterIndex index,
     return column;
 }
 
-Series seriesOf(const Session& session, ParameterIndex index) {
-    // The rows of the index's packet first (one byte a frame to scan), then each value converted
-    // once. A packet's frames lie apart in the byte column, so each value costs a cache miss
-    // unless its frame is fetched ahead.
+namespace {
+
+// The series' part in the rows [first, last): the rows of the index's packet first (one byte a
+// frame to scan), then each value converted once. A packet's frames lie apart in the byte column,
+// so each value costs a cache miss unless its frame is fetched ahead.
+Series seriesPart(const Session& session, ParameterIndex index, std::size_t first,
+                  std::size_t last) {
     constexpr std::size_t kAhead = 16;
     const PacketKind kind = findParameter(index)->kind;
     const DecodedTable& table = session.table;
-    const std::size_t end = std::min(table.rowCount() + 1, table.stopRow(index));
     std::vector<std::uint32_t> rows;
-    for (std::size_t row = 1; row < end; ++row) {
+    for (std::size_t row = first; row < last; ++row) {
         if (table.kind(row) == kind) rows.push_back(static_cast<std::uint32_t>(row));
     }
     Series series;
@@ -176,6 +180,64 @@ Series seriesOf(const Session& session, ParameterIndex index) {
     column.wholes.resize(column.kind == ColumnKind::Whole ? k : 0);
     column.present.resize(column.kind == ColumnKind::Whole ? k : 0);
     column.texts.resize(column.kind == ColumnKind::Text ? k : 0);
+    return series;
+}
+
+template <typename T>
+void append(std::vector<T>& to, const std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// Appends the later part; false when its values are of another kind (nothing is appended).
+bool join(Series& into, const Series& later) {
+    if (later.rows.slots.empty()) return true;
+    if (into.rows.slots.empty()) {
+        into = later;
+        return true;
+    }
+    ValueColumn& a = into.values;
+    const ValueColumn& b = later.values;
+    if (a.kind != b.kind) return false;
+    append(into.rows.slots, later.rows.slots);
+    append(into.rows.timesMs, later.rows.timesMs);
+    append(a.reals, b.reals);
+    append(a.wholes, b.wholes);
+    append(a.present, b.present);
+    append(a.texts, b.texts);
+    a.textWidth = std::max(a.textWidth, b.textWidth);
+    return true;
+}
+
+}  // namespace
+
+Series seriesOf(const Session& session, ParameterIndex index) {
+    // A long log in two halves on two threads: the cache misses of one overlap the other's.
+    constexpr std::size_t kSplitRows = 1 << 20;
+    const DecodedTable& table = session.table;
+    const std::size_t end = std::min(table.rowCount() + 1, table.stopRow(index));
+    if (end <= kSplitRows || std::thread::hardware_concurrency() < 2) {
+        return seriesPart(session, index, 1, end);
+    }
+    const std::size_t middle = 1 + (end - 1) / 2;
+    Series later;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            later = seriesPart(session, index, middle, end);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    Series series;
+    try {
+        series = seriesPart(session, index, 1, middle);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure) std::rethrow_exception(failure);
+    if (!join(series, later)) return seriesPart(session, index, 1, end);
     return series;
 }
 

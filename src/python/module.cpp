@@ -188,8 +188,9 @@ py::array frameBytes(const LogPtr& log) {
 // was appended and keep the lock.
 void startFollow(LoadedLog& log) {
     if (log.paths.size() != 1 || isLogFolder(log.paths[0]) || log.paths[0] == "-") {
-        throw py::value_error("follow() takes a Log loaded from one file, not several logs, a "
-                              "folder or standard input");
+        throw py::value_error(
+            "follow() takes a Log loaded from one file, not several logs, a "
+            "folder or standard input");
     }
     Session followed;
     LoadResult result;

@@ -4,6 +4,7 @@ a damaged simulated log and an archive folder of two stations' passes."""
 import csv
 import io
 import math
+import os
 
 import numpy as np
 import pytest
@@ -173,3 +174,21 @@ def test_several_logs_and_options_load_as_the_cli_takes_them(archive_folder):
         options = ["--keep-duplicates"] if kwargs else []
         assert log.frames == len(cli("frames", *options, *args).lines())
         assert log.beacons() == cli("beacons", *options, *args).lines()
+
+
+def test_series_of_a_long_log_is_its_table_column(tmp_path):
+    # Beyond a million frames a series is built in two halves on two threads; the table's
+    # columns are built by another path in one pass.
+    from conftest import simulate
+    path = tmp_path / "long.log"
+    simulate("--frames", 1_200_000, "--seed", 5, "--malformed", 0.001, "--output", path)
+    log = orvex.load(path)
+    for index in [33, 288, 330, 352]:
+        times, values = log.series(index)
+        column = log.table([index])
+        held = column[index].to_numpy()
+        present = held != "" if held.dtype.kind in "UO" else ~np.isnan(held.astype(float))
+        np.testing.assert_array_equal(log.series_rows(index), column["row"].to_numpy()[present])
+        np.testing.assert_array_equal(values, held[present])
+        np.testing.assert_array_equal(times, column.index.to_numpy()[present].astype(times.dtype))
+    os.remove(path)

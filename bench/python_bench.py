@@ -36,12 +36,12 @@ def best(f, name=None):
         times.append(time.perf_counter() - t); cpus.append(time.process_time() - c)
     cpu[name] = min(cpus)
     return min(times), value
-load, log = best(lambda: orvex.load(path))
+load, log = best(lambda: orvex.load(path), "load")
 loaded = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 series, (t, v) = best(lambda: log.series(33), "series")
 table, df = best(lambda: log.table([33, 37, 69]), "table")
 print(json.dumps({"load": load, "series": series, "table": table, "frames": log.frames,
-                  "rows": len(df), "series_cpu": cpu["series"], "table_cpu": cpu["table"], "before_kb": before, "loaded_kb": loaded,
+                  "rows": len(df), "load_cpu": cpu["load"], "series_cpu": cpu["series"], "table_cpu": cpu["table"], "before_kb": before, "loaded_kb": loaded,
                   "peak_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
 """
 
@@ -54,7 +54,7 @@ def cli_run(decode, log):
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
         sys.exit(f"python_bench: orvex-decode current {log} failed")
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
 def module_run(python, pythonpath, log, runs):
@@ -72,14 +72,16 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("logs", nargs="+")
     a = ap.parse_args()
-    print(f"{'frames':>10} {'decode s':>9} {'load s':>8} {'ratio':>6} {'series ms':>10} "
+    print(f"{'frames':>10} {'decode s':>9} {'load s':>8} {'ratio':>6} {'cpu':>6} {'series ms':>10} "
           f"{'cpu ms':>8} {'table s':>8} {'cpu s':>8} {'CLI MB':>7} {'py MB':>7} {'ratio':>6} {'py-base MB':>10} "
           f"{'+table MB':>8}")
     for log in a.logs:
         cli = [cli_run(a.decode, log) for _ in range(a.runs)]
-        cli_time, cli_kb = min(t for t, _ in cli), max(kb for _, kb in cli)
+        cli_time, cli_kb = min(r[0] for r in cli), max(r[1] for r in cli)
+        cli_cpu = min(r[2] for r in cli)
         m = module_run(a.python, a.pythonpath, log, a.runs)
         print(f"{m['frames']:>10} {cli_time:>9.3f} {m['load']:>8.3f} {m['load'] / cli_time:>6.2f} "
+              f"{m['load_cpu'] / cli_cpu:>6.2f} "
               f"{m['series'] * 1000:>10.1f} {m['series_cpu'] * 1000:>8.1f} {m['table']:>8.3f} "
               f"{m['table_cpu']:>8.3f} {cli_kb / 1024:>7.0f} "
               f"{m['loaded_kb'] / 1024:>7.0f} {m['loaded_kb'] / cli_kb:>6.2f} "

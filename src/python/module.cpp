@@ -174,7 +174,9 @@ py::array frameBytes(const LogPtr& log) {
     const auto n = static_cast<py::ssize_t>(log->session.frames.count());
     const std::vector<py::ssize_t> shape{n, FrameBytes::kCount}, strides{FrameBytes::kCount, 1};
     const auto* data = reinterpret_cast<const std::uint8_t*>(column->data());
-    if (isFollowing(log->session)) return py::array_t<std::uint8_t>(shape, strides, data);
+    if (n == 0 || isFollowing(log->session)) {
+        return py::array_t<std::uint8_t>(shape, strides, n == 0 ? nullptr : data);
+    }
     auto* held = new std::shared_ptr<const ByteColumn>(column);
     py::capsule base(held,
                      [](void* p) { delete static_cast<std::shared_ptr<const ByteColumn>*>(p); });

@@ -244,7 +244,8 @@ class Log:
         A pandas DataFrame indexed by frame time (``time``) with the columns ``row`` (the
         frame's slot), ``packet_kind`` and one per parameter index, NaN (or "") where a row holds
         no value; without pandas, a dict of the same arrays with the times under ``"time"``.
-        ``indices`` defaults to every parameter (the rows ``orvex-decode table`` prints).
+        ``indices`` defaults to every parameter (the rows ``orvex-decode table`` prints): 136
+        columns of every row, some gigabytes for a mission archive, so name the ones you need.
         """
         return self._table(indices, 1)
 

@@ -89,7 +89,7 @@ LogPtr load(const std::vector<std::string>& paths, bool recursive, bool keepDupl
 py::dict report(const LoadedLog& log) {
     py::list warnings;
     for (const LoadWarning& w : log.report.warnings) {
-        warnings.append(py::make_tuple(w.file, w.lineNumber, displayText(w.reason)));
+        warnings.append(py::make_tuple(py::bytes(w.file), w.lineNumber, displayText(w.reason)));
     }
     py::list lines;
     for (const std::string& line : describeWarnings(log.report)) lines.append(displayText(line));
@@ -238,10 +238,13 @@ PYBIND11_MODULE(_orvex, m) {
     m.def("parameters", &parameters);
     m.def("index_ranges", &parameterIndexRanges);
     py::class_<LoadedLog, LogPtr>(m, "LoadedLog")
-        .def_readonly("error", &LoadedLog::error)
+        // Paths, and messages naming them, are the file system's bytes (os.fsdecode makes them
+        // text); a file name need not be UTF-8.
+        .def_property_readonly("error", [](const LoadedLog& l) { return py::bytes(l.error); })
         .def_property_readonly("frames",
                                [](const LoadedLog& l) { return l.session.frames.count(); })
-        .def_property_readonly("path", [](const LoadedLog& l) { return l.session.logPath; })
+        .def_property_readonly("path",
+                               [](const LoadedLog& l) { return py::bytes(l.session.logPath); })
         .def("report", &report)
         .def("series", &series)
         .def("table_columns", &tableColumns)

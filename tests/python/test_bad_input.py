@@ -159,3 +159,19 @@ def test_bad_arguments_raise_python_errors(sample_log):
     assert "Frame:" in log.explain(33, int(log.series_rows(33)[0]))
     with pytest.raises(ValueError):
         next(orvex.load(os.path.dirname(sample_log) + "/", sample_log).follow())
+
+
+def test_file_names_need_not_be_utf8(sample_log, tmp_path):
+    folder = os.fsencode(tmp_path) + b"/\xff\xfe"
+    os.mkdir(folder)
+    named = folder + b"/pass-\xe9.log"
+    with open(sample_log, "rb") as source, open(named, "wb") as copy:
+        copy.write(source.read())
+    for operand in [named, os.fsdecode(named), folder]:
+        log = orvex.load(operand)
+        assert log.frames == orvex.load(sample_log).frames
+        assert os.fsencode(log.path) in (named, folder)
+    with pytest.raises(orvex.LoadError) as refused:
+        orvex.load(folder + b"/missing-\xe9.log")
+    assert os.fsencode(refused.value.path) == folder + b"/missing-\xe9.log"
+    assert os.fsencode(refused.value.reason).startswith(b"Cannot open " + folder)

@@ -126,12 +126,11 @@ def _pandas() -> Any:
     return pandas
 
 
-def _operand(path: Any) -> str:
-    if isinstance(path, bytes):
-        return os.fsdecode(path)
-    if not isinstance(path, (str, os.PathLike)):
+def _operand(path: Any) -> bytes:
+    """A path as the file system's bytes: a file name need not be UTF-8."""
+    if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError(f"a log is a path, not {type(path).__name__}")
-    return os.fspath(path)
+    return os.fsencode(path)
 
 
 def _failed_path(paths: Sequence[str], reason: str) -> str:
@@ -167,12 +166,13 @@ def load(
     operands = [_operand(p) for p in paths]
     if not operands:
         raise TypeError("load() takes at least one log")
-    limits_file = "" if limits is None else _operand(limits)
-    derived_file = "" if derived is None else _operand(derived)
+    limits_file = b"" if limits is None else _operand(limits)
+    derived_file = b"" if derived is None else _operand(derived)
     core = _orvex.load(operands, bool(recursive), bool(keep_duplicates), limits_file,
                        derived_file, progress)
     if core.error:
-        raise LoadError(_failed_path(operands, core.error), core.error)
+        reason = os.fsdecode(core.error)
+        raise LoadError(_failed_path([os.fsdecode(p) for p in operands], reason), reason)
     log = Log(core)
     for line in log.load_report.limits:
         _warnings.warn(line, stacklevel=2)
@@ -192,7 +192,7 @@ class Log:
         self._core = core
 
     def __repr__(self) -> str:
-        return f"<orvex.Log {self._core.path!r}: {self.frames} frames>"
+        return f"<orvex.Log {self.path!r}: {self.frames} frames>"
 
     @property
     def frames(self) -> int:
@@ -202,7 +202,7 @@ class Log:
     @property
     def path(self) -> str:
         """The log, or the folder (or first log) of several loaded as one."""
-        return str(self._core.path)
+        return os.fsdecode(self._core.path)
 
     @property
     def load_report(self) -> LoadReport:
@@ -210,7 +210,8 @@ class Log:
         r = self._core.report()
         return LoadReport(
             frames=r["frames"],
-            warnings=[LoadWarning(*w) for w in r["warnings"]],
+            warnings=[LoadWarning(os.fsdecode(file), line, reason)
+                      for file, line, reason in r["warnings"]],
             lines=list(r["lines"]),
             limits=list(r["limits"]),
             unreadable_receive_times=r["unreadable_receive_times"],
@@ -314,7 +315,7 @@ class Log:
         seen = self.frames
         self._core.start_follow()
         if self._core.error:
-            raise LoadError(self.path, self._core.error)
+            raise LoadError(self.path, os.fsdecode(self._core.error))
         try:
             idle_since = _time.monotonic()
             while True:

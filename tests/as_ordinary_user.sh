@@ -27,5 +27,7 @@ if ! "${as_user[@]}" test -x "$program"; then
     chmod 0755 "$scratch/$(basename "$program")"
     program="$scratch/$(basename "$program")"
 fi
-exec "${as_user[@]}" env TMPDIR="$scratch/tmp" HOME="$scratch/home" LC_ALL=C.UTF-8 \
-    "$program" "$@"
+status=0
+"${as_user[@]}" env TMPDIR="$scratch/tmp" HOME="$scratch/home" LC_ALL=C.UTF-8 "$program" "$@" ||
+    status=$?
+exit "$status"

@@ -1,5 +1,7 @@
 # Fails when a source of a lower layer includes a header of a higher one. The layers, lowest
 # first: ingest, decode, export, session; the front ends cli and ui above them, app above ui.
+# A layer's tests (tests/<layer>/) are held to the same order, as their executable links only
+# that layer's library and those below.
 # Run as: cmake -DSOURCE_DIR=<project> -P layer_includes.cmake
 set(rank_ingest 0)
 set(rank_decode 1)
@@ -13,7 +15,8 @@ set(layers ingest decode export session cli ui python app)
 
 set(violations "")
 foreach(layer IN LISTS layers)
-  file(GLOB_RECURSE sources ${SOURCE_DIR}/src/${layer}/*.h ${SOURCE_DIR}/src/${layer}/*.cpp)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/src/${layer}/*.h ${SOURCE_DIR}/src/${layer}/*.cpp
+       ${SOURCE_DIR}/tests/${layer}/*.h ${SOURCE_DIR}/tests/${layer}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
     foreach(line IN LISTS includes)

@@ -54,11 +54,19 @@ expect 2 "nul.log is not a telemetry log" -- current nul.log
 expect 2 "folder.log holds no .log files" -- current folder.log
 expect 2 "Cannot open loop.log: Too many levels of symbolic links" -- current loop.log
 expect 2 "Cannot open /dev/zero: a device, not a log file" -- current /dev/zero
+# Root reads any file, so as root (CI) this case runs as nobody, in the one folder it may enter.
+cp s.log locked.log; chmod 000 locked.log
 if [ "$(id -u)" -ne 0 ]; then
-    cp s.log locked.log; chmod 000 locked.log
     expect 2 "Cannot open locked.log: Permission denied" -- current locked.log
 else
-    skip "unreadable log: root reads any file"
+    chmod 0711 "$work"
+    setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups \
+        "$decode" current locked.log >/dev/null 2>err.txt
+    got=$?
+    [ "$got" = 2 ] || fail "unreadable log as nobody: exited $got: $(head -c 300 err.txt)"
+    grep -qF "Cannot open locked.log: Permission denied" err.txt ||
+        fail "unreadable log as nobody: $(head -c 300 err.txt)"
+    chmod 0700 "$work"
 fi
 
 # --- A 200 MB line on standard input: read once, refused, no crash.

@@ -80,21 +80,6 @@ std::string slotLabel(const Session& session, std::size_t slot, ParameterIndex i
                                  entry != nullptr ? entry->unit : std::string_view{}));
 }
 
-}  // namespace
-
-ChartModel buildChart(const std::vector<std::string>& seriesLines,
-                      const std::vector<std::string>& valueTexts, char decimalSeparator) {
-    const std::size_t rows = valueTexts.size();
-    ChartModel chart = emptyChart(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-        chart.values.push_back(readValueNumber(valueTexts[r], decimalSeparator));
-        chart.labels.push_back(r < seriesLines.size() ? hourMinute(seriesLines[r]) : std::string());
-    }
-    return chart;
-}
-
-namespace {
-
 // The chart reads each value back from its text. Writing and reading a real's text is by far the
 // dearest step, and a series repeats few distinct values (a 12-bit reading has 4096), so each
 // real's number is made once per chart.

@@ -15,11 +15,7 @@ struct Session;
 // Caption, or caption + " [" + unit + "]".
 std::string chartTitle(const ParameterEntry& entry);
 
-// Rebuilds the chart from the series lines and values (values read with the given decimal
-// separator).
-ChartModel buildChart(const std::vector<std::string>& seriesLines,
-                      const std::vector<std::string>& valueTexts, char decimalSeparator);
-// The same from the session's series lists.
+// Rebuilds the chart from the session's series lists.
 ChartModel buildChart(const Session& session);
 
 // Adds the row in slot of the series of index to a chart built by buildChart, as if it had

@@ -15,6 +15,8 @@ add_test(NAME dist_versions_and_man_pages
 add_test(NAME dist_bash_completion
          COMMAND bash ${here}/completion.sh ${PROJECT_SOURCE_DIR}/dist/completion/orvex-decode.bash
                  $<TARGET_FILE:orvex-decode>)
+set_tests_properties(dist_versions_and_man_pages dist_bash_completion PROPERTIES
+                     LABELS "cli;packaging")
 
 if(ORVEX_GUI)
   find_program(ORVEX_DESKTOP_FILE_VALIDATE desktop-file-validate)
@@ -24,12 +26,14 @@ if(ORVEX_GUI)
              COMMAND ${ORVEX_DESKTOP_FILE_VALIDATE}
                      ${PROJECT_SOURCE_DIR}/dist/${ORVEX_APP_ID}.desktop)
     # desktop-file-validate exits 0 on hints too; any output is a finding.
-    set_tests_properties(dist_desktop_entry PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+    set_tests_properties(dist_desktop_entry PROPERTIES FAIL_REGULAR_EXPRESSION "."
+                         LABELS "ui;packaging")
   endif()
   if(ORVEX_APPSTREAMCLI)
     add_test(NAME dist_metainfo
              COMMAND ${ORVEX_APPSTREAMCLI} validate --no-net --pedantic --explain
                      ${generated}/${ORVEX_APP_ID}.metainfo.xml)
+    set_tests_properties(dist_metainfo PROPERTIES LABELS "ui;packaging")
   endif()
 endif()
 

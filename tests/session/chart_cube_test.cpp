@@ -1,6 +1,7 @@
 // The chart content and the cube shading computed from the series lists and the decoded table.
 #include <gtest/gtest.h>
 
+#include "chart_reference.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
 #include "session/line_list.h"
@@ -37,7 +38,7 @@ TEST(Chart, CategoryLabelsEveryTwentiethOfTheRowsAboveOneHundred) {
                         std::to_string(i % 60) + ":00 UTC:   1,5 V");
         values.push_back(i == 0 ? "0xA005" : "1,5");
     }
-    ChartModel chart = buildChart(lines, values, ',');
+    ChartModel chart = test::chartOfLines(lines, values, ',');
     EXPECT_FALSE(chart.automaticAxis);
     EXPECT_EQ(chart.categoriesPerLabel, 5);
     EXPECT_EQ(chart.values[0], 0);  // status words plot at 0
@@ -45,7 +46,7 @@ TEST(Chart, CategoryLabelsEveryTwentiethOfTheRowsAboveOneHundred) {
     EXPECT_EQ(chart.labels[7], "10:07");
     lines.pop_back();
     values.pop_back();
-    chart = buildChart(lines, values, ',');
+    chart = test::chartOfLines(lines, values, ',');
     EXPECT_TRUE(chart.automaticAxis);
     EXPECT_EQ(chart.values.size(), 100u);
 }
@@ -71,8 +72,9 @@ TEST(Chart, EqualsTheChartOfTheSeriesLinesText) {
             ASSERT_TRUE(openLog(s, path).ok) << path;
             for (const ParameterIndex index : {33, 36, 42, 98, 101, 164, 288, 363}) {
                 selectParameter(s, index);
-                const ChartModel text = buildChart(lineTexts(s, s.model.seriesLines),
-                                                   lineTexts(s, s.model.seriesValues), separator);
+                const ChartModel text =
+                    test::chartOfLines(lineTexts(s, s.model.seriesLines),
+                                       lineTexts(s, s.model.seriesValues), separator);
                 EXPECT_EQ(s.model.chart.labels, text.labels) << path << " " << index;
                 EXPECT_EQ(s.model.chart.values, text.values) << path << " " << index;
             }

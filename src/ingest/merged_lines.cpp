@@ -73,6 +73,10 @@ const ParsedLine* MergedLineSource::headOf(Cursor& c, std::size_t file) {
             c.finished = true;
             return nullptr;
         }
+        if (c.reader->skippedLine()) {  // a line no log holds: skipped, but counted
+            ++c.linesBefore;
+            continue;
+        }
         bytesRead_ += block.size();
         parseRun(block, c.run);
         c.next = 0;

@@ -107,8 +107,13 @@ void MainWindow::readFollowedLog() {
     switch (update.kind) {
         case FollowUpdate::Kind::Unchanged:
             return;
+        case FollowUpdate::Kind::Missing:
         case FollowUpdate::Kind::Deleted:
         case FollowUpdate::Kind::Failed:
+            if (update.rebuilt) {  // the log had to be let go (no memory for the rest)
+                syncFromModel();
+                if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
+            }
             showFollowStatus(QString::fromStdString(displayText(update.message)));
             return;
         case FollowUpdate::Kind::Reloaded:

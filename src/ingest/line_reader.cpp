@@ -95,6 +95,9 @@ LineReader::~LineReader() {
 void LineReader::readAhead() {
     if (file_ == nullptr || ahead_ || eof_) return;
     try {
+        // Both buffers at their full size now, as they trade places later: the reading then
+        // allocates nothing more, and what cannot be had here leaves the reading on one thread.
+        buffer_.reserve(ReadAhead::kRoom + kBufferSize);
         ahead_ = std::make_unique<ReadAhead>(file_, kBufferSize);
     } catch (const std::system_error&) {
         // No second thread to be had: the same reads, one after the other on this one.

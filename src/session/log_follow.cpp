@@ -175,10 +175,11 @@ std::string notALog(const std::string& path) {
     return path + " is not a telemetry log (no line carries a receive time)";
 }
 
-std::string outOfMemory(const FollowState& f, std::size_t frames) {
-    return std::string(f.loaded ? "Not enough memory to follow " : "Not enough memory to load ")
+// The first read loads the log; later ones follow it further.
+std::string outOfMemory(const FollowState& f, std::size_t frames, bool loading) {
+    return std::string(loading ? "Not enough memory to load " : "Not enough memory to follow ")
         .append(f.path)
-        .append(f.loaded ? " further (" : " (")
+        .append(loading ? " (" : " further (")
         .append(std::to_string(frames))
         .append(" frames read)");
 }
@@ -202,7 +203,7 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
             return update;
         case TailRead::Status::OutOfMemory:
             update.kind = FollowUpdate::Kind::Failed;
-            update.message = outOfMemory(f, store.count());
+            update.message = outOfMemory(f, store.count(), !f.loaded);
             return update;
         case TailRead::Status::Read:
             break;
@@ -303,7 +304,8 @@ LoadResult startFollowing(Session& session, const std::string& path, const LoadH
     } catch (const std::bad_alloc&) {
         // Up to the frames' move into the session nothing of it changed; after it, better no
         // log than half of one.
-        result.error = outOfMemory(*f, f->loaded ? session.frames.count() : f->waiting.count());
+        result.error =
+            outOfMemory(*f, f->loaded ? session.frames.count() : f->waiting.count(), true);
         if (f->loaded) {
             dropLog(session);
         } else {
@@ -343,7 +345,8 @@ FollowUpdate followAppended(Session& session) {
         // half of one.
         FollowUpdate update;
         update.kind = FollowUpdate::Kind::Failed;
-        update.message = outOfMemory(*f, session.frames.count()) + "; the log was closed";
+        update.message =
+            outOfMemory(*f, session.frames.count(), !f->loaded) + "; the log was closed";
         dropLog(session);
         update.rebuilt = true;
         return update;

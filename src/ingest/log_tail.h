@@ -69,6 +69,8 @@ class LogTail {
     long long consumed() const { return consumed_; }
     // Lines read so far that carry a receive time (a load refuses a log without one).
     std::size_t timedLines() const { return timedLines_; }
+    // The line being written is already longer than any log line.
+    bool insideLongLine() const { return skipping_; }
 
   private:
     bool storeRun(std::string_view run, FrameStore& frames, std::size_t memoryLimit);

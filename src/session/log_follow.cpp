@@ -165,10 +165,12 @@ FollowUpdate missing(FollowState& f) {
     return update;
 }
 
-// A load refuses a log in which lines were read but none carries a receive time.
+// A load refuses a log in which lines were read but none carries a receive time (a line longer
+// than any log line counts, finished or not).
 bool refusedByLoad(const LogTail& tail) {
     const LoadReport& r = tail.report();
-    return tail.timedLines() == 0 && r.unreadableReceiveTimes + r.longLines > 0;
+    return tail.timedLines() == 0 &&
+           (r.unreadableReceiveTimes + r.longLines > 0 || tail.insideLongLine());
 }
 
 std::string notALog(const std::string& path) {

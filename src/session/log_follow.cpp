@@ -28,6 +28,9 @@ struct FollowState {
     ResumableDecode decode;
     ParameterIndex selected = 0;  // the user's selection; 0: the decode-all pass's last ones
     ParameterIndex charted = 0;   // with selected 0: the index whose chart the pass left
+    // Read anew after the file changed under its name: the values of the log before say nothing
+    // of this one, so the first load of it starts from none.
+    bool anew = false;
     std::chrono::milliseconds grace = kMissingGrace;
     // Since when nothing is under the name, while that lasts.
     std::optional<std::chrono::steady_clock::time_point> missingSince;
@@ -216,6 +219,7 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
         s.frames = std::move(f.waiting);
         f.waiting = FrameStore{};
         f.loaded = true;
+        if (f.anew) s.model.currentValues = {};
         decodeFromScratch(s, f);
         update.kind = FollowUpdate::Kind::Appended;
         update.rebuilt = true;
@@ -247,6 +251,7 @@ FollowUpdate reload(Session& s, const std::string& why) {
     fresh->memoryLimit = old->memoryLimit;
     fresh->selected = old->selected;
     fresh->grace = old->grace;
+    fresh->anew = true;
     FollowUpdate update;
     std::string reason;
     bool gone = false;

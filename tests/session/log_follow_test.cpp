@@ -230,6 +230,85 @@ TEST(LogFollow, EqualsAFreshLoadAfterEveryPiece) {
                    3, 0);
 }
 
+// The property above through changes of the file under its name, at random moments between
+// the pieces: truncation to nothing, truncation to a shorter log (another log's start, cut
+// anywhere), a rotation whose new file comes one to three looks later, a FIFO in the log's
+// place for a look. After every look the follower equals a fresh load of what the file holds,
+// or, while the name holds no regular file, what it showed before.
+void followThroughChanges(unsigned seed) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "live.log").string();
+    std::mt19937 random(seed);
+    std::uint64_t nextLog = seed * 10;
+    std::string source = simulatedLog(nextLog++, 150, 0.0);
+    std::size_t at = 0;   // bytes of source written
+    std::string content;  // what the file holds
+    const auto rewrite = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        content = bytes;
+    };
+    rewrite(source.substr(0, 400));
+    at = 400;
+    Session followed;
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    for (int step = 0; step < 220; ++step) {
+        const unsigned action = random() % 40;
+        const std::size_t before = followed.frames.count();
+        if (action == 0 || action == 1) {  // truncated to nothing, then another log
+            rewrite("");
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = 0;
+        } else if (action == 2 || action == 3) {  // truncated to another, shorter log
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = std::min<std::size_t>(content.size() / 2, random() % 6000);
+            rewrite(source.substr(0, at));
+        } else if (action == 4) {  // rotated; the new file comes some looks later
+            std::filesystem::rename(path, path + ".1");
+            for (unsigned look = random() % 3 + 1; look > 0; --look) {
+                ASSERT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Missing);
+                ASSERT_EQ(followed.frames.count(), before);  // what was shown stays
+            }
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = random() % 3000;
+            rewrite(source.substr(0, at));
+        } else if (action == 5) {  // a FIFO for a look, then a log again
+            std::filesystem::remove(path);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            ASSERT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Failed);
+            ASSERT_EQ(followed.frames.count(), before);
+            std::filesystem::remove(path);
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = random() % 3000;
+            rewrite(source.substr(0, at));
+        } else {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 700, source.size() - at);
+            std::ofstream(path, std::ios::binary | std::ios::app) << source.substr(at, piece);
+            content += source.substr(at, piece);
+            at += piece;
+        }
+        const FollowUpdate update = followAppended(followed);
+        ASSERT_NE(update.kind, FollowUpdate::Kind::Failed) << update.message;
+        FreshLoad fresh;
+        freshLoad(fresh, dir, content, 0);
+        if (!fresh.loaded) {
+            ASSERT_TRUE(waitingForFrames(followed)) << "step " << step;
+            ASSERT_TRUE(followed.frames.empty()) << "step " << step;
+            continue;
+        }
+        followed.logPath.clear();
+        const std::string d = difference(followed, fresh.session);
+        followed.logPath = path;
+        ASSERT_EQ(d, "") << "step " << step << ", action " << action;
+    }
+}
+
+TEST(LogFollow, EqualsAFreshLoadThroughTruncationRotationAndReplacement) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        followThroughChanges(seed);
+    }
+}
+
 TEST(LogFollow, ResumesAfterAWholeLogReadAtTheStart) {
     // The first read decodes as Open does; appended frames then resume from the state it left
     // (stopped scans, packets closed by their counters, the clock-reference scan).

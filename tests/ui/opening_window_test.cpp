@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -170,7 +171,8 @@ void OpeningWindowTest::aRefusedFileLeavesEverythingAsItWas() {
         std::filesystem::create_directory(dir.path() / "bad");
         const QString bad = QString::fromStdString(
             dir.writeFile(folder ? "bad/bad.log" : "bad.log", binary(200'000, lineEnds)));
-        const QString other = QString::fromStdString(dir.writeFile("c.log", binary(3000, true)));
+        // Dropped together with a good log, the binary file alone refuses the drop.
+        const QString other = QString::fromStdString(dir.writeFile("c.log", frames(10, kT0)));
         MainWindow w;
         QStringList messages;
         w.setMessageHook([&messages](QMessageBox::Icon, const QString& text) { messages << text; });
@@ -182,9 +184,7 @@ void OpeningWindowTest::aRefusedFileLeavesEverythingAsItWas() {
 
         open(w, e, folder ? QString::fromStdString((dir.path() / "bad").string()) : bad, other);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.front().contains(QStringLiteral("is not a telemetry log")),
-                 qPrintable(messages.front()));
-        QVERIFY2(messages.front().contains(QStringLiteral("bad.log")),
+        QVERIFY2(messages.front().contains(QStringLiteral("bad.log is not a telemetry log")),
                  qPrintable(messages.front()));
         QVERIFY2(shown(w) == before, qPrintable(shown(w).text4 + " / " + shown(w).status));
         // Still following the log that stayed: it grows, and the window shows it.

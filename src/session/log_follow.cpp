@@ -266,9 +266,9 @@ FollowUpdate reload(Session& s, const std::string& why) {
     old->missingSince.reset();
     s.follow = fresh;
     update = readAppended(s, *fresh);
+    if (update.kind == FollowUpdate::Kind::Reloaded) return update;  // replaced again meanwhile
     if (update.kind != FollowUpdate::Kind::Unchanged &&
-        update.kind != FollowUpdate::Kind::Appended &&
-        update.kind != FollowUpdate::Kind::Reloaded) {
+        update.kind != FollowUpdate::Kind::Appended) {
         // Nothing of the new file was stored (it failed, or went again): the next look tries
         // again.
         if (!fresh->loaded) s.follow = old;

@@ -185,6 +185,109 @@ expect 1 "needs --output PREFIX" -- csv two
 "$decode" csv two --output two/archive --sets eps3 >/dev/null 2>err.txt || fail "csv two: $(cat err.txt)"
 [ -s two/archive_eps_3.csv ] || fail "csv --output wrote no two/archive_eps_3.csv"
 
+# ===== Memory, threads, long lines and following (one block: its cases share the logs below).
+# --- Every address-space limit ends a load, export or follow with status 0 or 2 and the
+# message, never a signal (an abort on a failed thread start or allocation) or a hang (the
+# reading thread waiting for a read never asked for). The bound only catches a hang.
+"$simulate" --frames 100000 --seed 9 --output m100k.log
+"$decode" current m100k.log >m100k.txt || fail "m100k.log does not load"
+bounded() { timeout -s KILL 120 "$@"; }
+if [ "$sanitized" = ON ]; then
+    skip "memory limits: sanitizer builds cannot run under an address-space limit"
+else
+    for mb in 8 10 12 14 16 18 20 22 24 26 28 32 40 64; do
+        for command in current "series 33" csv follow; do
+            case "$command" in
+                csv) args=(csv m100k.log --output "lim$mb/m") && mkdir -p "lim$mb" ;;
+                follow) args=(frames m100k.log --follow) ;;
+                *) read -ra args <<<"$command" && args=("${args[0]}" m100k.log "${args[@]:1}") ;;
+            esac
+            if [ "$command" = follow ]; then
+                # Following ends with status 0 on SIGTERM once the whole log is printed.
+                prlimit --as=$((mb * 1000000)) "$decode" "${args[@]}" >out.txt 2>err.txt &
+                follower=$!
+                for ((k = 0; k < 600; k++)); do
+                    [ "$(wc -l <out.txt)" = 100000 ] && break
+                    kill -0 "$follower" 2>/dev/null || break
+                    sleep 0.1
+                done
+                kill -TERM "$follower" 2>/dev/null
+                wait "$follower"; got=$?
+            else
+                bounded prlimit --as=$((mb * 1000000)) "$decode" "${args[@]}" >out.txt 2>err.txt
+                got=$?
+            fi
+            case "$got" in
+                0) [ "$command" != current ] || cmp -s out.txt m100k.txt ||
+                       fail "$mb MB, $command: output differs from the unlimited one" ;;
+                2) grep -qE "^orvex-decode: Not enough memory to load m100k.log \([0-9]+ frames read\)$" err.txt ||
+                       fail "$mb MB, $command: status 2 with: $(head -c 300 err.txt)" ;;
+                4) [ "$command" = csv ] && grep -q "memory" err.txt ||
+                       fail "$mb MB, $command: status 4 with: $(head -c 300 err.txt)" ;;
+                *) fail "$mb MB, $command: status $got (a signal or a hang): $(head -c 300 err.txt)" ;;
+            esac
+        done
+    done
+fi
+
+# --- No second thread to be had (a process limit): the same output from one thread. Root
+# ignores the limit, so it runs as nobody then.
+if ! command -v prlimit >/dev/null; then
+    fail "prlimit (util-linux) is missing"
+elif [ "$(id -u)" -ne 0 ]; then
+    prlimit --nproc=1 "$decode" current m100k.log >out.txt 2>err.txt || fail "--nproc=1: status $?: $(cat err.txt)"
+    cmp -s out.txt m100k.txt || fail "--nproc=1: output differs"
+elif command -v setpriv >/dev/null && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    chmod 755 "$work"; chmod 644 m100k.log
+    setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 \
+        "$decode" current m100k.log >out.txt 2>err.txt || fail "--nproc=1 as nobody: status $?: $(cat err.txt)"
+    cmp -s out.txt m100k.txt || fail "--nproc=1 as nobody: output differs"
+    chmod 700 "$work"
+else
+    skip "process limit: cannot run as nobody"
+fi
+
+# --- A line longer than any log line: skipped in one pass, named by its line, and through a
+# pipe in bounded memory (a 256 MB line under a 100 MB address space).
+{ head -n 3 s.log; head -c 268435456 /dev/zero | tr '\0' A; printf '\r\n'; sed -n '4,6p' s.log; } |
+    if [ "$sanitized" = ON ]; then "$decode" frames -; else prlimit --as=100000000 "$decode" frames -; fi \
+        >out.txt 2>err.txt
+got="${PIPESTATUS[1]}"
+[ "$got" = 0 ] || fail "256 MB line between frames: status $got: $(head -c 300 err.txt)"
+grep -qF "line 4: longer than 65536 bytes, which no log line is: skipped" err.txt ||
+    fail "256 MB line: no warning naming line 4: $(head -c 300 err.txt)"
+[ "$(wc -l <out.txt)" = 6 ] || fail "256 MB line: $(wc -l <out.txt) frames, not the 6 around it"
+
+# --- Following a log that is truncated, rotated or replaced prints what a fresh load prints.
+# wait_for FILE TEXT-FILE: until FILE holds what TEXT-FILE holds (a generous bound).
+wait_for() {
+    for ((k = 0; k < 600; k++)); do cmp -s "$1" "$2" && return 0; sleep 0.1; done
+    return 1
+}
+head -n 200 s.log >f.log
+"$decode" frames f.log >expected.txt
+"$decode" frames f.log --follow >followed.txt 2>follow-err.txt &
+follower=$!
+wait_for followed.txt expected.txt || fail "follow: the first 200 lines never came"
+truncate -s 0 f.log
+for ((k = 0; k < 600; k++)); do grep -q "was shortened" follow-err.txt && break; sleep 0.1; done
+sed -n '201,250p' s.log >>f.log
+"$decode" frames f.log >>expected.txt
+wait_for followed.txt expected.txt || fail "follow after truncation: not what a fresh load prints"
+mv f.log f.log.1
+for ((k = 0; k < 600; k++)); do grep -q "is missing" follow-err.txt && break; sleep 0.1; done
+sed -n '251,300p' s.log >f.log
+"$decode" frames f.log >>expected.txt
+wait_for followed.txt expected.txt || fail "follow after rotation: not what a fresh load prints"
+kill -0 "$follower" 2>/dev/null || fail "follow ended at a rotation: $(cat follow-err.txt)"
+rm f.log; mkfifo f.log
+for ((k = 0; k < 600; k++)); do kill -0 "$follower" 2>/dev/null || break; sleep 0.1; done
+wait "$follower"; got=$?
+[ "$got" = 2 ] || fail "follow of a log replaced by a FIFO: status $got"
+grep -qF "Cannot follow f.log: not a regular file" follow-err.txt ||
+    fail "follow of a FIFO: $(cat follow-err.txt)"
+# ===== End of the block on memory, threads, long lines and following.
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

@@ -57,6 +57,7 @@ struct Printer {
     std::string command;
     ParameterIndex index = 0;
     std::size_t printed = 0;
+    bool missingTold = false;  // standard error said the log's name holds no file
 
     std::size_t size(const Session& s) const {
         if (command == "frames") return s.frames.count();
@@ -98,7 +99,12 @@ bool sleepUnlessStopped() {
 bool followOnce(Session& session, Printer& p, std::ostream& out, std::ostream& err, int& status) {
     const bool wasWaiting = waitingForFrames(session);
     const FollowUpdate update = followAppended(session);
+    if (update.kind != FollowUpdate::Kind::Missing) p.missingTold = false;
     switch (update.kind) {
+        case FollowUpdate::Kind::Missing:  // perhaps rotated: the new file is read once it exists
+            if (!p.missingTold) err << "orvex-decode: " << displayText(update.message) << '\n';
+            p.missingTold = true;
+            return true;
         case FollowUpdate::Kind::Deleted:
         case FollowUpdate::Kind::Failed:
             err << "orvex-decode: " << displayText(update.message) << '\n';

@@ -1,6 +1,8 @@
 // The frame store's columns, the text of its lines and the packet filter of the scans.
 #include "ingest/frame_store.h"
 
+#include <new>
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -203,9 +205,13 @@ void FrameStore::setFrameTime(std::size_t i, DateValue frameTime) {
 }
 
 void FrameStore::reserve(std::size_t frames) {
-    bytes_->reserve(frames);
-    receiveMs_.reserve(frames);
-    shifts_.reserve(frames);
+    try {
+        bytes_->reserve(frames);
+        receiveMs_.reserve(frames);
+        shifts_.reserve(frames);
+    } catch (const std::bad_alloc&) {
+        // Only a guess made early: the store grows as it fills, and runs out where it must.
+    }
 }
 
 std::size_t FrameStore::bytes() const {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ingest/clock_reference.h"
+#include "ingest/line_reader.h"
 
 namespace orvex {
 namespace {
@@ -52,8 +53,11 @@ bool standardLineAt(std::string_view run, std::size_t at, StandardTextReader rea
 
 // Splits the run into lines and hands each non-empty one to standard (a standard line) or other
 // (any other line); returns the number of lines and whether the last one was empty.
+// A line longer than kLongestLine is handed to neither: its number goes to longLines.
 template <typename Standard, typename Other>
-std::pair<std::size_t, bool> splitRun(std::string_view run, Standard standard, Other other) {
+std::pair<std::size_t, bool> splitRun(std::string_view run, Standard standard, Other other,
+                                      std::vector<std::size_t>& longLines) {
+    longLines.clear();
     std::size_t lines = 0;
     bool lastLineEmpty = true;
     std::size_t at = 0;
@@ -67,8 +71,12 @@ std::pair<std::size_t, bool> splitRun(std::string_view run, Standard standard, O
             standard(run.substr(at, k), lines, s);
         } else {
             k = terminatorAt(run.data() + at, run.size() - at);
-            lastLineEmpty = k == 0;
-            if (k != 0) other(run.substr(at, k), lines);
+            lastLineEmpty = k == 0 || k > kLongestLine;  // the last line stored nothing
+            if (k > kLongestLine) {
+                longLines.push_back(lines);
+            } else if (k != 0) {
+                other(run.substr(at, k), lines);
+            }
         }
         at += k;
         if (at >= run.size()) break;
@@ -88,7 +96,8 @@ void parseRun(std::string_view run, ParsedRun& parsed) {
         },
         [&](std::string_view raw, std::size_t number) {
             parsed.lines.push_back(parseLine(raw, number));
-        });
+        },
+        parsed.longLines);
 }
 
 void parseFrames(std::string_view run, ParsedFrames& parsed) {
@@ -107,7 +116,8 @@ void parseFrames(std::string_view run, ParsedFrames& parsed) {
         [&](std::string_view raw, std::size_t number) {
             parsed.special.push_back({parsed.frames.size(), parseLine(raw, number)});
             parsed.frames.emplace_back();
-        });
+        },
+        parsed.longLines);
 }
 
 }  // namespace orvex

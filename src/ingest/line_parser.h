@@ -21,13 +21,15 @@ struct ParsedLine {
 };
 
 struct ParsedRun {
-    std::vector<ParsedLine> lines;  // the non-empty lines, in order
-    std::size_t lineCount = 0;      // all lines, empty ones too
-    bool lastLineEmpty = true;
+    std::vector<ParsedLine> lines;       // the non-empty lines, in order
+    std::size_t lineCount = 0;           // all lines, empty ones too
+    bool lastLineEmpty = true;           // or a long line: the last line gave nothing
+    std::vector<std::size_t> longLines;  // lines longer than kLongestLine, left out
 };
 
 // Splits the run at CR, CR LF or LF and reads every non-empty line; a last line without a
-// terminator counts. The views point into the run.
+// terminator counts. A line longer than kLongestLine (line_reader.h) is no log line: it is
+// counted but not read. The views point into the run.
 void parseRun(std::string_view run, ParsedRun& parsed);
 
 // A run parsed for a load, as the frame store takes it: most lines of a log are standard lines
@@ -38,10 +40,11 @@ struct ParsedFrames {
         std::size_t at;  // its place among the frames
         ParsedLine line;
     };
-    std::vector<StandardLine> frames;  // every non-empty line in order (a special one: unset)
-    std::vector<Special> special;      // in order
-    std::size_t lineCount = 0;         // all lines, empty ones too
-    bool lastLineEmpty = true;
+    std::vector<StandardLine> frames;    // every non-empty line in order (a special one: unset)
+    std::vector<Special> special;        // in order
+    std::size_t lineCount = 0;           // all lines, empty ones too
+    bool lastLineEmpty = true;           // or a long line: the last line gave nothing
+    std::vector<std::size_t> longLines;  // lines longer than kLongestLine, left out
 };
 
 // The same split and reading as parseRun, into that form.

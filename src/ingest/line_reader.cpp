@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 
 namespace orvex {
@@ -31,7 +33,10 @@ std::size_t terminatorAt(const char* text, std::size_t size) {
 }  // namespace
 
 // The read-ahead thread and the buffer it fills, from kRoom on, so that the rest of a line left
-// over from the previous buffer can be put in front of what it read.
+// over from the previous buffer can be put in front of what it read. busy is true from the
+// moment a read is asked for until its end was awaited; only the reader's own thread touches it,
+// so an unwind at any point (an allocation failing between two reads) never waits for a read
+// that was not asked for.
 struct LineReader::ReadAhead {
     static constexpr std::size_t kRoom = 4096;
     std::vector<char> buffer;
@@ -41,20 +46,33 @@ struct LineReader::ReadAhead {
     std::binary_semaphore start{0};
     std::binary_semaphore finished{0};
     bool quit = false;
+    bool busy = false;
     std::thread thread;
 
+    // Throws std::system_error when no thread can be started (a process limit, no memory for
+    // its stack): the caller then reads on its own thread.
     ReadAhead(std::FILE* f, std::size_t size) : buffer(kRoom + size), file(f) {
         thread = std::thread([this] { run(); });
-        start.release();  // the first part at once
+        ask();  // the first part at once
     }
     ~ReadAhead() {
-        finished.acquire();  // the read under way, if any, ends before the file is closed
+        wait();  // the read under way, if any, ends before the file is closed
         quit = true;
         start.release();
         thread.join();
     }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
+
+    void ask() {
+        busy = true;
+        start.release();
+    }
+    void wait() {
+        if (!busy) return;
+        finished.acquire();
+        busy = false;
+    }
 
     void run() {
         for (;;) {
@@ -75,8 +93,15 @@ LineReader::~LineReader() {
 }
 
 void LineReader::readAhead() {
-    if (file_ != nullptr && !ahead_ && !eof_) {
+    if (file_ == nullptr || ahead_ || eof_) return;
+    try {
+        // Both buffers at their full size now, as they trade places later: the reading then
+        // allocates nothing more, and what cannot be had here leaves the reading on one thread.
+        buffer_.reserve(ReadAhead::kRoom + kBufferSize);
         ahead_ = std::make_unique<ReadAhead>(file_, kBufferSize);
+    } catch (const std::system_error&) {
+        // No second thread to be had: the same reads, one after the other on this one.
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -84,11 +109,10 @@ void LineReader::readAhead() {
 // reading the next part. False at the end of the input or on a read error.
 bool LineReader::takeReadAhead() {
     ReadAhead& a = *ahead_;
-    a.finished.acquire();
+    a.wait();
     const std::size_t rest = end_ - begin_;
     const std::size_t got = a.got;
     if (got == 0) {
-        a.finished.release();  // nothing under way any more
         if (a.error != 0) {
             failed_ = true;
             failure_ = std::strerror(a.error);
@@ -111,7 +135,7 @@ bool LineReader::takeReadAhead() {
         begin_ = 0;
         end_ = rest + got;
     }
-    a.start.release();
+    a.ask();
     return true;
 }
 
@@ -222,15 +246,52 @@ bool LineReader::next(std::string_view& line) {
     }
 }
 
+bool LineReader::skipLongLine() {
+    for (;;) {
+        if (begin_ == end_ && (!readMore() || begin_ == end_)) {
+            if (failed_) return false;
+            if (eof_) return true;  // the input ends inside the line
+            continue;
+        }
+        const std::size_t k = terminatorAt(buffer_.data() + begin_, end_ - begin_);
+        if (k == end_ - begin_) {
+            begin_ = end_;  // still inside the line: nothing of it is kept
+            continue;
+        }
+        blockEndedInCr_ = buffer_[begin_ + k] == '\r';
+        begin_ += k + 1;
+        return true;
+    }
+}
+
 bool LineReader::nextBlock(std::string_view& block) {
+    skippedLine_ = false;
     for (;;) {
         if (blockEndedInCr_ && begin_ < end_) {
             blockEndedInCr_ = false;
             if (buffer_[begin_] == '\n') ++begin_;
         }
+        if (skipping_) {
+            if (!skipLongLine()) return false;
+            skipping_ = false;
+            skippedLine_ = true;
+            block = {};
+            return true;
+        }
         // The last terminator in what is buffered ends the run.
         std::size_t cut = end_;
         while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
+        if (end_ - cut > kLongestLine) {
+            if (cut == begin_) {  // the run starts with the long line: dropped from here on
+                begin_ = end_;
+                skipping_ = true;
+                continue;
+            }
+            block = std::string_view(buffer_.data() + begin_, cut - begin_);
+            blockEndedInCr_ = buffer_[cut - 1] == '\r';
+            begin_ = cut;
+            return true;
+        }
         if (cut > begin_ && (eof_ || end_ - begin_ >= buffer_.size() / 2)) {
             block = std::string_view(buffer_.data() + begin_, cut - begin_);
             blockEndedInCr_ = buffer_[cut - 1] == '\r';

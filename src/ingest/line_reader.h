@@ -10,6 +10,11 @@
 
 namespace orvex {
 
+// No log line comes near this length (a standard one has 157 characters): a longer line is
+// skipped as it is read, so an input without line ends costs neither memory nor time beyond
+// one pass.
+inline constexpr std::size_t kLongestLine = 64 * 1024;
+
 class LineReader {
   public:
     LineReader();
@@ -24,8 +29,12 @@ class LineReader {
     bool next(std::string_view& line);
     // Instead of next(): the next run of whole lines, each with its terminator (only the input's
     // last line may lack one), a megabyte or more; valid until the next call. A CR LF split
-    // between two runs counts once. False at the end or on a read error.
+    // between two runs counts once. False at the end or on a read error. A line longer than
+    // kLongestLine is not returned: an empty run stands for it, with skippedLine() set.
     bool nextBlock(std::string_view& block);
+    // The run nextBlock just returned is empty and stands for one line longer than
+    // kLongestLine, read past and dropped.
+    bool skippedLine() const { return skippedLine_; }
     // From now on nextBlock has the next part of the input read on a thread of its own while
     // the caller works on the run it returned (for a large file: the copy out of the system's
     // cache costs about as much as parsing what it copies). Only for nextBlock, not next().
@@ -41,6 +50,9 @@ class LineReader {
     bool fill();
     // Reads on after the unread rest of the buffer; false at the end or on a read error.
     bool readMore();
+    // Reads past the rest of a line found too long; true once its terminator (or the end of
+    // the input) was reached.
+    bool skipLongLine();
     bool takeReadAhead();
 
     std::FILE* file_ = nullptr;
@@ -52,6 +64,8 @@ class LineReader {
     bool failed_ = false;
     bool skipLineFeed_ = false;
     bool blockEndedInCr_ = false;
+    bool skipping_ = false;  // inside a line longer than kLongestLine
+    bool skippedLine_ = false;
     std::string failure_;
     std::string carry_;
     std::size_t lineNumber_ = 0;

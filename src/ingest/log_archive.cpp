@@ -70,10 +70,24 @@ bool mergeInto(MergedLineSource& source, LineSink& sink, ArchiveLoad& out,
     return true;
 }
 
+// The lines longer than any log line each file held, in the report and the files' summaries.
+void reportLongLines(const MergedLineSource& source, ArchiveLoad& out) {
+    LoadReport& report = out.load.report;
+    for (std::size_t f = 0; f < out.files.size(); ++f) {
+        report.longLines += source.longLines(f);
+        out.files[f].warnings += source.longLines(f);
+    }
+    for (const auto& [file, line] : source.firstLongLines()) {
+        if (report.warnings.size() >= LoadReport::kMaxWarnings) break;
+        report.warnings.push_back({line, longLineWarning(), out.files[file].path});
+    }
+}
+
 // The reason an archive that was read in whole is no timeline, or empty.
-std::string problemOf(const ArchiveLoad& out, const std::vector<FileCounts>& counts) {
+std::string problemOf(const ArchiveLoad& out, const std::vector<FileCounts>& counts,
+                      const MergedLineSource& source) {
     for (std::size_t f = 0; f < counts.size(); ++f) {
-        if (counts[f].lines > 0 && counts[f].timed == 0) {
+        if (counts[f].lines + source.longLines(f) > 0 && counts[f].timed == 0) {
             return out.files[f].path + " is not a telemetry log (no line carries a receive time)";
         }
     }
@@ -102,7 +116,8 @@ ArchiveLoad loadArchive(const std::vector<std::string>& paths, std::int32_t star
             const std::size_t dropped = out.load.report.duplicatesDropped;
             out.load = sink.finish();
             out.load.report.duplicatesDropped = dropped;
-            error = problemOf(out, counts);
+            reportLongLines(source, out);
+            error = problemOf(out, counts, source);
         }
     } catch (const std::bad_alloc&) {
         error = "Not enough memory to load " + std::to_string(paths.size()) + " logs";

@@ -20,9 +20,9 @@ struct ArchiveOptions {
 // What one file of an archive gave.
 struct LogFileSummary {
     std::string path;
-    std::size_t frames = 0;             // lines stored from it
-    std::size_t warnings = 0;           // its lines without a receive time, bad reference frames
-    std::size_t duplicatesDropped = 0;  // its frames another file held already
+    std::size_t frames = 0;    // lines stored from it
+    std::size_t warnings = 0;  // its lines without a receive time, bad reference frames, long lines
+    std::size_t duplicatesDropped = 0;                    // its frames another file held already
     std::optional<double> firstReceiveMs, lastReceiveMs;  // earliest and latest receive time
 };
 

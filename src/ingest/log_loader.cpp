@@ -29,6 +29,29 @@ void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
     }
 }
 
+}  // namespace
+
+void skipLongLine(LoadReport& report, std::size_t lineNumber) {
+    ++report.longLines;
+    warn(report, lineNumber, longLineWarning());
+}
+
+void skipLongLines(LoadReport& report, const std::vector<std::size_t>& lines,
+                   std::size_t linesBefore) {
+    if (lines.empty()) return;
+    for (const std::size_t line : lines) skipLongLine(report, linesBefore + line);
+    // Among the run's other warnings, in file order.
+    std::stable_sort(
+        report.warnings.begin(), report.warnings.end(),
+        [](const LoadWarning& a, const LoadWarning& b) { return a.lineNumber < b.lineNumber; });
+}
+
+std::string longLineWarning() {
+    return "longer than " + std::to_string(kLongestLine) + " bytes, which no log line is: skipped";
+}
+
+namespace {
+
 // The offset of a reference line, or nothing (and a warning) when the frame is unusable.
 std::optional<std::int32_t> referenceOffset(const ParsedLine& line, std::size_t lineNumber,
                                             LoadReport& report) {
@@ -180,12 +203,18 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
     std::size_t nextReport = kReportEvery;
     std::size_t linesBefore = 0;
     while (r.reader.nextBlock(run)) {
+        if (r.reader.skippedLine()) {
+            skipLongLine(report, ++linesBefore);
+            r.lastLineEmpty = true;  // the last line stored nothing
+            continue;
+        }
         bytesRead += run.size();
         parseFrames(run, parsed);
         if (!storeFrames(r, parsed, linesBefore, memoryLimit, report)) {
             error = kOutOfMemory;
             return false;
         }
+        skipLongLines(report, parsed.longLines, linesBefore);
         if (parsed.lineCount > 0) r.lastLineEmpty = parsed.lastLineEmpty;
         linesBefore += parsed.lineCount;
         if (hooks.reading && bytesRead >= nextReport && size > 0) {
@@ -224,7 +253,9 @@ LoadResult loadFrames(const std::string& path, std::int32_t startOffset, const L
         return result;
     }
     if (r->frames.empty()) {
-        result.error = path + " holds no telemetry frames";
+        result.error = result.report.longLines > 0
+                           ? path + " is not a telemetry log (no line carries a receive time)"
+                           : path + " holds no telemetry frames";
         return result;
     }
     if (result.report.unreadableReceiveTimes == r->frames.count()) {
@@ -248,6 +279,9 @@ std::vector<std::string> describeWarnings(const LoadReport& report) {
     if (report.badReferenceFrames > 0) {
         lines.push_back(std::to_string(report.badReferenceFrames) +
                         " clock-reference frame(s) could not be read and gave no clock offset");
+    }
+    if (report.longLines > 0) {
+        lines.push_back(std::to_string(report.longLines) + " line(s) " + longLineWarning());
     }
     if (report.duplicatesDropped > 0) {
         lines.push_back(std::to_string(report.duplicatesDropped) +

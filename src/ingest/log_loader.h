@@ -24,6 +24,7 @@ struct LoadReport {
     std::size_t frames = 0;
     std::size_t unreadableReceiveTimes = 0;  // lines without a number at columns 145-157
     std::size_t badReferenceFrames = 0;      // clock-reference frames that gave no offset
+    std::size_t longLines = 0;               // lines longer than kLongestLine, skipped
     std::vector<LoadWarning> warnings;       // the first few, in file order
     std::size_t duplicatesDropped = 0;       // frames two stations heard (several logs)
     static constexpr std::size_t kMaxWarnings = 10;
@@ -85,6 +86,13 @@ class LineSink {
   private:
     std::unique_ptr<LineSinkState> state_;
 };
+
+// Counts a line longer than kLongestLine and warns of it at lineNumber (1-based).
+void skipLongLine(LoadReport& report, std::size_t lineNumber);
+// The same for the long lines of a run (numbers within it) that follows linesBefore lines.
+void skipLongLines(LoadReport& report, const std::vector<std::size_t>& lines,
+                   std::size_t linesBefore);
+std::string longLineWarning();
 
 // One line per warning group and the first line numbers, for stderr or a report dialog.
 std::vector<std::string> describeWarnings(const LoadReport& report);

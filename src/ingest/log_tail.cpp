@@ -14,6 +14,7 @@
 
 #include "ingest/clock_reference.h"
 #include "ingest/line_parser.h"
+#include "ingest/line_reader.h"
 
 namespace orvex {
 namespace {
@@ -46,18 +47,30 @@ LogTail::~LogTail() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool LogTail::open(const std::string& path, std::int32_t startOffset, std::string& reason) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+int openRegularFileWithoutBlocking(const std::string& path, std::string& reason, bool& missing) {
+    missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
         reason = std::strerror(errno);
-        return false;
+        return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
-        reason =
-            S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "only a regular file can be followed";
-        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+bool LogTail::open(const std::string& path, std::int32_t startOffset, std::string& reason,
+                   bool* missing) {
+    bool gone = false;
+    fd_ = openRegularFileWithoutBlocking(path, reason, gone);
+    if (missing != nullptr) *missing = gone;
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
     path_ = path;
     device_ = info.st_dev;
     inode_ = info.st_ino;
@@ -65,38 +78,35 @@ bool LogTail::open(const std::string& path, std::int32_t startOffset, std::strin
     return true;
 }
 
-bool LogTail::unchanged(std::string& reason) {
+TailRead::Status LogTail::unchanged(std::string& reason) {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
         reason = std::strerror(errno);
-        return false;
+        return errno == ENOENT || errno == ENOTDIR ? TailRead::Status::Missing
+                                                   : TailRead::Status::Failed;
     }
     if (info.st_dev != device_ || info.st_ino != inode_) {
         reason = "replaced by another file";
-        return false;
+        return TailRead::Status::Restart;
     }
     if (info.st_size < consumed_) {
         reason = "shortened";
-        return false;
+        return TailRead::Status::Restart;
     }
     std::string now(tailCheck_.size(), '\0');
     const auto at = static_cast<off_t>(consumed_ - static_cast<long long>(tailCheck_.size()));
     if (::pread(fd_, now.data(), now.size(), at) != static_cast<ssize_t>(now.size()) ||
         now != tailCheck_) {
         reason = "rewritten";
-        return false;
+        return TailRead::Status::Restart;
     }
-    return true;
+    return TailRead::Status::Read;
 }
 
 TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
     TailRead result;
-    if (!unchanged(result.reason)) {
-        result.status = ::access(path_.c_str(), F_OK) != 0 && errno == ENOENT
-                            ? TailRead::Status::Missing
-                            : TailRead::Status::Restart;
-        return result;
-    }
+    result.status = unchanged(result.reason);
+    if (result.status != TailRead::Status::Read) return result;
     const std::size_t before = readStart_ = frames.count();
     const std::size_t memoryLimit = memoryLimitOf(hooks);
     struct stat info {};
@@ -113,8 +123,18 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
             break;
         }
         const auto length = static_cast<std::size_t>(got);
+        if (skipping_) {
+            if (!readPastLongLine(length)) break;
+            continue;
+        }
         const std::size_t complete = completeLines(buffer_.data(), length);
         if (complete == 0) {
+            if (length > kLongestLine) {  // no log line is that long: read past it
+                skipping_ = true;
+                // A CR at the end is its terminator, the next byte tells whether with an LF.
+                consume(buffer_[length - 1] == '\r' ? length - 1 : length);
+                continue;
+            }
             if (length < buffer_.size()) break;
             buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
             continue;
@@ -123,9 +143,8 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
             result.status = TailRead::Status::OutOfMemory;
             break;
         }
-        const std::size_t keep = std::min(complete, kTailCheck);
-        tailCheck_.assign(buffer_.data() + complete - keep, keep);
-        consumed_ += static_cast<long long>(complete);
+        skipLongLines(report_, parsed_.longLines, lines_ - parsed_.lineCount);
+        consume(complete);
         if (hooks.reading && consumed_ >= nextReport && size > 0) {
             hooks.reading(
                 std::min(1.0, static_cast<double>(consumed_) / static_cast<double>(size)));
@@ -137,6 +156,37 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
     result.retimedUpTo = settlePending(frames, before);
     result.newFrames = frames.count() - before;
     return result;
+}
+
+// Takes the first `bytes` of the buffer as read.
+void LogTail::consume(std::size_t bytes) {
+    const std::size_t keep = std::min(bytes, kTailCheck);
+    tailCheck_.assign(buffer_.data() + bytes - keep, keep);
+    consumed_ += static_cast<long long>(bytes);
+}
+
+// Reads on through a line found longer than kLongestLine, whose start is consumed: the `length`
+// bytes in the buffer are its next part. False when its end has not been written yet.
+bool LogTail::readPastLongLine(std::size_t length) {
+    std::size_t end = 0;
+    while (end < length && buffer_[end] != '\n' && buffer_[end] != '\r') ++end;
+    if (end == length) {  // still inside the line
+        if (length > 0) consume(length);
+        return length == buffer_.size();
+    }
+    if (buffer_[end] == '\r') {
+        if (end + 1 == length) {  // an LF may yet follow the CR: wait for the next byte
+            if (end > 0) consume(end);
+            return false;
+        }
+        if (buffer_[end + 1] == '\n') ++end;
+    }
+    consume(end + 1);
+    skipping_ = false;
+    ++lines_;
+    lastLineEmpty_ = true;  // the last line stored nothing
+    skipLongLine(report_, lines_);
+    return true;
 }
 
 // Stores the run's lines, or none of them when they would outgrow the memory limit.

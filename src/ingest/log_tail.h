@@ -24,7 +24,7 @@ struct TailRead {
     enum class Status {
         Read,     // the lines complete so far were read (perhaps none)
         Restart,  // the file shrank, was replaced or rotated: it must be read from the start
-        Missing,  // the file is gone
+        Missing,  // nothing is under the file's name (deleted, or rotated and not made anew yet)
         Failed,   // reading failed (reason)
         // The frames would outgrow the memory limit: the lines from there on were not stored
         // and the next read tries them again.
@@ -38,12 +38,19 @@ struct TailRead {
     std::size_t retimedUpTo = 0;
 };
 
+// Opens path for reading without waiting for anything: a FIFO put where the log was would
+// otherwise stall the follower (and a window's event loop) until some writer opened it. Only a
+// regular file is kept open; -1 with the reason otherwise, and missing set when nothing is there.
+int openRegularFileWithoutBlocking(const std::string& path, std::string& reason, bool& missing);
+
 class LogTail {
   public:
     // Starts reading the file at path (a regular file) from its first byte; startOffset is the
     // clock offset in force before it, as for loadFrames. False with the reason when the file
-    // cannot be opened.
-    bool open(const std::string& path, std::int32_t startOffset, std::string& reason);
+    // cannot be opened or is no regular file (a FIFO is refused without waiting for a writer);
+    // *missing then tells whether nothing is there under that name.
+    bool open(const std::string& path, std::int32_t startOffset, std::string& reason,
+              bool* missing = nullptr);
     ~LogTail();
     LogTail() = default;
     LogTail(const LogTail&) = delete;
@@ -62,6 +69,8 @@ class LogTail {
     long long consumed() const { return consumed_; }
     // Lines read so far that carry a receive time (a load refuses a log without one).
     std::size_t timedLines() const { return timedLines_; }
+    // The line being written is already longer than any log line.
+    bool insideLongLine() const { return skipping_; }
 
   private:
     bool storeRun(std::string_view run, FrameStore& frames, std::size_t memoryLimit);
@@ -70,7 +79,9 @@ class LogTail {
     void storeLine(const ParsedLine& line, std::size_t lineNumber, FrameStore& frames);
     std::size_t settlePending(FrameStore& frames, std::size_t storedBefore);
     void resolve(FrameStore& frames, std::int32_t offset);
-    bool unchanged(std::string& reason);
+    TailRead::Status unchanged(std::string& reason);
+    void consume(std::size_t bytes);
+    bool readPastLongLine(std::size_t length);
 
     int fd_ = -1;
     std::string path_;
@@ -80,6 +91,7 @@ class LogTail {
     std::vector<char> buffer_;
     ParsedFrames parsed_;    // the parsed lines of the run being stored
     std::string tailCheck_;  // the last bytes consumed, to notice content replaced in place
+    bool skipping_ = false;  // inside a line longer than kLongestLine
 
     LoadReport report_;
     std::size_t lines_ = 0;  // lines read, empty ones too

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ingest/clock_reference.h"
+#include "ingest/log_loader.h"
 
 namespace orvex {
 
@@ -50,7 +51,18 @@ double mergeKey(const ParsedLine& line) {
 }
 
 MergedLineSource::MergedLineSource(std::vector<std::string> paths)
-    : paths_(std::move(paths)), sticky_(kNone) {}
+    : paths_(std::move(paths)), sticky_(kNone), longLines_(paths_.size(), 0) {}
+
+std::size_t MergedLineSource::longLines(std::size_t file) const {
+    return longLines_[file];
+}
+
+void MergedLineSource::noteLongLine(std::size_t file, std::size_t lineNumber) {
+    ++longLines_[file];
+    if (firstLongLines_.size() < LoadReport::kMaxWarnings) {
+        firstLongLines_.emplace_back(file, lineNumber);
+    }
+}
 
 MergedLineSource::~MergedLineSource() = default;
 
@@ -73,8 +85,14 @@ const ParsedLine* MergedLineSource::headOf(Cursor& c, std::size_t file) {
             c.finished = true;
             return nullptr;
         }
+        if (c.reader->skippedLine()) {  // a line no log holds: skipped, but counted
+            noteLongLine(file, ++c.linesBefore);
+            c.next = 0;  // the run is empty: read the next one
+            continue;
+        }
         bytesRead_ += block.size();
         parseRun(block, c.run);
+        for (const std::size_t line : c.run.longLines) noteLongLine(file, c.linesBefore + line);
         c.next = 0;
     }
     return &c.run.lines[c.next];

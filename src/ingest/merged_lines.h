@@ -43,12 +43,19 @@ class MergedLineSource {
     const std::string& failure() const { return failure_; }  // "Cannot open P: reason"
     long long totalSize() const { return totalSize_; }       // 0 when unknown
     std::size_t bytesRead() const { return bytesRead_; }
+    // Lines longer than kLongestLine, left out of the merge: how many each file held (so far),
+    // and where the first few were (file, 1-based line).
+    std::size_t longLines(std::size_t file) const;
+    const std::vector<std::pair<std::size_t, std::size_t>>& firstLongLines() const {
+        return firstLongLines_;
+    }
 
   private:
     struct Cursor;
     using Head = std::pair<double, std::size_t>;  // key, file
 
     const ParsedLine* headOf(Cursor& c, std::size_t file);
+    void noteLongLine(std::size_t file, std::size_t lineNumber);
     void emit(Cursor& c, std::size_t file, MergedLine& out);
 
     std::vector<std::string> paths_;
@@ -58,6 +65,8 @@ class MergedLineSource {
     std::string failure_;
     long long totalSize_ = 0;
     std::size_t bytesRead_ = 0;
+    std::vector<std::size_t> longLines_;  // per file
+    std::vector<std::pair<std::size_t, std::size_t>> firstLongLines_;
 };
 
 // The receive time a merge orders by: the 13 digits of a standard line, the number at columns

@@ -4,6 +4,9 @@
 // earlier frames, a scan the lists follow stopping) is made anew from the decoded state instead.
 #include "session/log_follow.h"
 
+#include <new>
+#include <optional>
+
 #include "decode/decode_resume.h"
 #include "decode/packet_decoder.h"
 #include "ingest/log_tail.h"
@@ -25,6 +28,12 @@ struct FollowState {
     ResumableDecode decode;
     ParameterIndex selected = 0;  // the user's selection; 0: the decode-all pass's last ones
     ParameterIndex charted = 0;   // with selected 0: the index whose chart the pass left
+    // Read anew after the file changed under its name: the values of the log before say nothing
+    // of this one, so the first load of it starts from none.
+    bool anew = false;
+    std::chrono::milliseconds grace = kMissingGrace;
+    // Since when nothing is under the name, while that lasts.
+    std::optional<std::chrono::steady_clock::time_point> missingSince;
 };
 
 namespace {
@@ -144,10 +153,38 @@ void decodeFromScratch(Session& s, FollowState& f) {
 
 FollowUpdate reload(Session& s, const std::string& why);
 
-std::string outOfMemory(const FollowState& f, std::size_t frames) {
-    return std::string(f.loaded ? "Not enough memory to follow " : "Not enough memory to load ")
+// Nothing under the log's name: missing for the grace period, then deleted.
+FollowUpdate missing(FollowState& f) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!f.missingSince) f.missingSince = now;
+    FollowUpdate update;
+    if (now - *f.missingSince < f.grace) {
+        update.kind = FollowUpdate::Kind::Missing;
+        update.message = f.path + " is missing; waiting for a file of that name";
+    } else {
+        update.kind = FollowUpdate::Kind::Deleted;
+        update.message = f.path + " was deleted";
+    }
+    return update;
+}
+
+// A load refuses a log in which lines were read but none carries a receive time (a line longer
+// than any log line counts, finished or not).
+bool refusedByLoad(const LogTail& tail) {
+    const LoadReport& r = tail.report();
+    return tail.timedLines() == 0 &&
+           (r.unreadableReceiveTimes + r.longLines > 0 || tail.insideLongLine());
+}
+
+std::string notALog(const std::string& path) {
+    return path + " is not a telemetry log (no line carries a receive time)";
+}
+
+// The first read loads the log; later ones follow it further.
+std::string outOfMemory(const FollowState& f, std::size_t frames, bool loading) {
+    return std::string(loading ? "Not enough memory to load " : "Not enough memory to follow ")
         .append(f.path)
-        .append(f.loaded ? " further (" : " (")
+        .append(loading ? " (" : " further (")
         .append(std::to_string(frames))
         .append(" frames read)");
 }
@@ -158,13 +195,12 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
     LoadHooks limited = hooks;
     limited.memoryLimit = f.memoryLimit;
     const TailRead read = f.tail.read(store, limited);
+    if (read.status != TailRead::Status::Missing) f.missingSince.reset();
     switch (read.status) {
         case TailRead::Status::Restart:
             return reload(s, read.reason);
         case TailRead::Status::Missing:
-            update.kind = FollowUpdate::Kind::Deleted;
-            update.message = f.path + " was deleted";
-            return update;
+            return missing(f);
         case TailRead::Status::Failed:
             update.kind = FollowUpdate::Kind::Failed;
             update.message =
@@ -172,7 +208,7 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
             return update;
         case TailRead::Status::OutOfMemory:
             update.kind = FollowUpdate::Kind::Failed;
-            update.message = outOfMemory(f, store.count());
+            update.message = outOfMemory(f, store.count(), !f.loaded);
             return update;
         case TailRead::Status::Read:
             break;
@@ -183,6 +219,7 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
         s.frames = std::move(f.waiting);
         f.waiting = FrameStore{};
         f.loaded = true;
+        if (f.anew) s.model.currentValues = {};
         decodeFromScratch(s, f);
         update.kind = FollowUpdate::Kind::Appended;
         update.rebuilt = true;
@@ -204,7 +241,8 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
 }
 
 // The file changed under the follower: follow it again from its first byte, keeping the
-// user's selection.
+// user's selection. The session changes only when the new file can be followed and a load would
+// take it; an empty one leaves the session empty, waiting for frames.
 FollowUpdate reload(Session& s, const std::string& why) {
     const std::shared_ptr<FollowState> old = s.follow;
     auto fresh = std::make_shared<FollowState>();
@@ -212,21 +250,43 @@ FollowUpdate reload(Session& s, const std::string& why) {
     fresh->startOffset = old->startOffset;
     fresh->memoryLimit = old->memoryLimit;
     fresh->selected = old->selected;
+    fresh->grace = old->grace;
+    fresh->anew = true;
     FollowUpdate update;
     std::string reason;
-    if (!fresh->tail.open(fresh->path, fresh->startOffset, reason)) {
-        update.kind = FollowUpdate::Kind::Deleted;
-        update.message = old->path + " was deleted";
+    bool gone = false;
+    if (!fresh->tail.open(fresh->path, fresh->startOffset, reason, &gone)) {
+        if (gone) return missing(*old);  // renamed away between two looks
+        old->missingSince.reset();
+        update.kind = FollowUpdate::Kind::Failed;
+        update.message =
+            std::string("Cannot follow ").append(old->path).append(": ").append(reason);
         return update;
     }
+    old->missingSince.reset();
     s.follow = fresh;
     update = readAppended(s, *fresh);
-    if (update.kind == FollowUpdate::Kind::Unchanged ||
-        update.kind == FollowUpdate::Kind::Appended) {
-        update.kind = FollowUpdate::Kind::Reloaded;
-        update.rebuilt = true;
-        update.message = old->path + " was " + why + "; read again from the start";
+    if (update.kind == FollowUpdate::Kind::Reloaded) return update;  // replaced again meanwhile
+    if (update.kind != FollowUpdate::Kind::Unchanged &&
+        update.kind != FollowUpdate::Kind::Appended) {
+        // Nothing of the new file was stored (it failed, or went again): the next look tries
+        // again.
+        if (!fresh->loaded) s.follow = old;
+        return update;
     }
+    if (!fresh->loaded && refusedByLoad(fresh->tail)) {
+        s.follow = old;
+        update.kind = FollowUpdate::Kind::Failed;
+        update.message = notALog(old->path);
+        return update;
+    }
+    if (!fresh->loaded) {  // empty as yet: what a load of it would show is no log at all
+        dropLog(s);
+        s.follow = fresh;
+    }
+    update.kind = FollowUpdate::Kind::Reloaded;
+    update.rebuilt = true;
+    update.message = old->path + " was " + why + "; read again from the start";
     return update;
 }
 
@@ -251,7 +311,8 @@ LoadResult startFollowing(Session& session, const std::string& path, const LoadH
     } catch (const std::bad_alloc&) {
         // Up to the frames' move into the session nothing of it changed; after it, better no
         // log than half of one.
-        result.error = outOfMemory(*f, f->loaded ? session.frames.count() : f->waiting.count());
+        result.error =
+            outOfMemory(*f, f->loaded ? session.frames.count() : f->waiting.count(), true);
         if (f->loaded) {
             dropLog(session);
         } else {
@@ -259,9 +320,14 @@ LoadResult startFollowing(Session& session, const std::string& path, const LoadH
         }
         return result;
     }
-    if (first.kind == FollowUpdate::Kind::Failed || first.kind == FollowUpdate::Kind::Deleted) {
+    if (first.kind != FollowUpdate::Kind::Unchanged && first.kind != FollowUpdate::Kind::Appended) {
         session.follow = before;
         result.error = first.message;
+        return result;
+    }
+    if (!f->loaded && refusedByLoad(f->tail)) {
+        session.follow = before;
+        result.error = notALog(path);
         return result;
     }
     if (!f->loaded) {
@@ -278,7 +344,20 @@ LoadResult startFollowing(Session& session, const std::string& path, const LoadH
 
 FollowUpdate followAppended(Session& session) {
     if (!session.follow) return {};
-    return readAppended(session, *session.follow);
+    const std::shared_ptr<FollowState> f = session.follow;
+    try {
+        return readAppended(session, *f);
+    } catch (const std::bad_alloc&) {
+        // Part of the new frames may be stored without their decoded rows: better no log than
+        // half of one.
+        FollowUpdate update;
+        update.kind = FollowUpdate::Kind::Failed;
+        update.message =
+            outOfMemory(*f, session.frames.count(), !f->loaded) + "; the log was closed";
+        dropLog(session);
+        update.rebuilt = true;
+        return update;
+    }
 }
 
 void stopFollowing(Session& session) {
@@ -291,6 +370,10 @@ bool isFollowing(const Session& session) {
 
 bool waitingForFrames(const Session& session) {
     return session.follow != nullptr && !session.follow->loaded;
+}
+
+void setMissingGrace(Session& session, std::chrono::milliseconds grace) {
+    if (session.follow) session.follow->grace = grace;
 }
 
 void noteSelection(Session& session, ParameterIndex index) {

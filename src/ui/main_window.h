@@ -53,7 +53,10 @@ class MainWindow : public QMainWindow {
     // Loads the log at path and shows the result; on failure reports why and changes nothing.
     bool openLog(const QString& path);
     // Several logs as one timeline (one path alone: openLog); folder names them when they are
-    // a folder's logs. Folders among the paths stand for their *.log files.
+    // a folder's logs. Folders among the paths stand for their *.log files. Every way of
+    // opening logs (Open, Open Folder, a drop, the command line, Follow log turned on, Keep
+    // Duplicate Frames) comes here: the shown log changes only when the new one loaded, and a
+    // refused one leaves everything as it was.
     bool openLogs(const QStringList& paths, const QString& folder = {});
     // The *.log files of a folder, as one timeline.
     bool openFolder(const QString& folder);
@@ -164,6 +167,8 @@ class MainWindow : public QMainWindow {
     QLabel* followStatus_ = nullptr;
     QAction* followAction_ = nullptr;
     LogFollower* follower_ = nullptr;
+    // A load is running: the event loop turns while it paints, and the follower's looks wait.
+    bool loading_ = false;
 
     StringListModel* list1Model_ = nullptr;
     StringListModel* list4Model_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
@@ -99,7 +100,8 @@ bool MainWindow::openLog(const QString& path) {
     // Pipes and FIFOs are read once, as without following.
     const bool follow = following() && QFileInfo(path).isFile();
     const bool ok = runLoad([this, &file, follow](const LoadHooks& hooks) {
-        return follow ? startFollowing(session_, file, hooks) : orvex::openLog(session_, file, hooks);
+        return follow ? startFollowing(session_, file, hooks)
+                      : orvex::openLog(session_, file, hooks);
     });
     if (ok) startWatching(isFollowing(session_) ? path : QString());
     return ok;
@@ -129,12 +131,17 @@ bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load
     LoadResult result;
     {
         BusyCursor busy;
+        loading_ = true;
         try {
             result = load(hooks);
+        } catch (const std::bad_alloc&) {  // the loads report their own; this is what is left
+            result.ok = false;
+            result.error = "Not enough memory to open the log";
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = e.what();
         }
+        loading_ = false;
     }
     c.progressChanged = nullptr;
     if (!result.ok) {

@@ -93,7 +93,7 @@ void MainWindow::setFollowing(bool on) {
         showFollowStatus({});
         return;
     }
-    if (!session_.logPath.empty()) openLog(pathOf(session_.logPath));
+    if (!session_.logPath.empty()) openLogs({pathOf(session_.logPath)});
 }
 
 void MainWindow::startWatching(const QString& path) {
@@ -102,13 +102,19 @@ void MainWindow::startWatching(const QString& path) {
 }
 
 void MainWindow::readFollowedLog() {
-    if (!isFollowing(session_)) return;
+    // During a load the session is the load's; the next look comes soon enough.
+    if (loading_ || !isFollowing(session_)) return;
     const FollowUpdate update = followAppended(session_);
     switch (update.kind) {
         case FollowUpdate::Kind::Unchanged:
             return;
+        case FollowUpdate::Kind::Missing:
         case FollowUpdate::Kind::Deleted:
         case FollowUpdate::Kind::Failed:
+            if (update.rebuilt) {  // the log had to be let go (no memory for the rest)
+                syncFromModel();
+                if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
+            }
             showFollowStatus(QString::fromStdString(displayText(update.message)));
             return;
         case FollowUpdate::Kind::Reloaded:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,9 +196,84 @@ TEST(FollowCli, WaitsForFramesAndEndsWhenTheLogIsDeleted) {
     const std::string content = growingLog(5);
     append(log, content);
     EXPECT_TRUE(waitFor(out, nonFollowing({"frames", log})));
+    // Deleted, and no file made under the name through the grace period.
     std::filesystem::remove(log);
     EXPECT_EQ(process.wait(), cli::kNotLoadable);
-    EXPECT_EQ(test::readFile(err), "orvex-decode: " + log + " was deleted\n");
+    EXPECT_EQ(test::readFile(err), "orvex-decode: " + log +
+                                       " is missing; waiting for a file of that name\n"
+                                       "orvex-decode: " +
+                                       log + " was deleted\n");
+}
+
+// After the log is truncated, truncated to a shorter log, or rotated (renamed, the new file
+// made some looks later), what is printed after the notice is exactly what the command prints
+// for the file as it now is, and the first lines written after the change are all there.
+TEST(FollowCli, PrintsWhatAFreshLoadPrintsAfterTruncationAndRotation) {
+    const std::string old = growingLog(200);
+    const std::string later = growingLog(50);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"frames"}, {"timeframes"}, {"series", "33"}, {"beacons"}}) {
+        SCOPED_TRACE(command.front());
+        test::TempDir dir;
+        const std::string log = dir.writeFile("f.log", old);
+        std::vector<std::string> args{command.front(), log};
+        args.insert(args.end(), command.begin() + 1, command.end());
+        std::vector<std::string> following = args;
+        following.push_back("--follow");
+        const std::string out = (dir.path() / "out").string();
+        const std::string err = (dir.path() / "err").string();
+        FollowingProcess process(following, out, err);
+        const std::string before = nonFollowing(args);
+        ASSERT_TRUE(waitFor(out, before));
+
+        // Truncated to nothing, and 50 lines written once it has seen the empty file.
+        std::filesystem::resize_file(log, 0);
+        const std::string shortened = log + " was shortened; read again from the start\n";
+        ASSERT_TRUE(eventually([&] {
+            return test::readFile(err).find(shortened) != std::string::npos &&
+                   process.sleepsFollowing(log);
+        }));
+        append(log, later);
+        const std::string afterTruncation = before + nonFollowing(args);
+        EXPECT_TRUE(waitFor(out, afterTruncation));
+
+        // Truncated to a shorter log at once (no look in between may see it empty).
+        std::ofstream(log, std::ios::binary | std::ios::trunc)
+            << later.substr(0, later.find("\r\n", 2000) + 2);
+        const std::string shorter = afterTruncation + nonFollowing(args);
+        EXPECT_TRUE(waitFor(out, shorter));
+
+        // Rotated: the new file is made after the follower has looked at the name without one.
+        std::filesystem::rename(log, log + ".1");
+        ASSERT_TRUE(eventually(
+            [&] { return test::readFile(err).find(" is missing;") != std::string::npos; }));
+        append(log, later.substr(0, 3000));
+        append(log, later.substr(3000));
+        EXPECT_TRUE(waitFor(out, shorter + nonFollowing(args)));
+        EXPECT_EQ(process.wait(SIGTERM), cli::kOk);
+        EXPECT_EQ(test::readFile(err),
+                  "orvex-decode: " + shortened + "orvex-decode: " + shortened +
+                      "orvex-decode: " + log + " is missing; waiting for a file of that name\n" +
+                      "orvex-decode: " + log +
+                      " was replaced by another file; read again from the start\n");
+    }
+}
+
+// A FIFO put in the log's place is refused at once (the follower never waits for a writer).
+TEST(FollowCli, EndsWhenAFifoReplacesTheLog) {
+    test::TempDir dir;
+    const std::string log = dir.writeFile("f.log", growingLog(20));
+    const std::string out = (dir.path() / "out").string();
+    const std::string err = (dir.path() / "err").string();
+    FollowingProcess process({"frames", log, "--follow"}, out, err);
+    ASSERT_TRUE(waitFor(out, nonFollowing({"frames", log})));
+    std::filesystem::remove(log);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    EXPECT_EQ(process.wait(), cli::kNotLoadable);
+    EXPECT_NE(
+        test::readFile(err).find("orvex-decode: Cannot follow " + log + ": not a regular file\n"),
+        std::string::npos)
+        << test::readFile(err);
 }
 
 TEST(FollowCli, AnnouncesLinesRetimedByALateFirstReference) {

@@ -1,6 +1,7 @@
 // Runs of lines against the line-by-line reading of the same input: with and without the
 // read-ahead thread, on inputs of several buffers with line ends of every kind on the buffers'
-// edges and lines longer than a buffer.
+// edges and lines longer than a buffer (which no log holds: runs leave them out, or the reader
+// skips them in bounded memory, but they are there and counted either way).
 #include "ingest/line_reader.h"
 
 #include <fcntl.h>
@@ -18,13 +19,20 @@
 namespace orvex {
 namespace {
 
+// Stands for a line longer than kLongestLine.
+const std::string kLong = "<longer than any log line>";
+
+std::string orLong(std::string line) {
+    return line.size() > kLongestLine ? kLong : line;
+}
+
 std::vector<std::string> linesOneByOne(const std::string& path) {
     LineReader reader;
     std::string reason;
     EXPECT_TRUE(reader.open(path, reason)) << reason;
     std::vector<std::string> lines;
     std::string_view line;
-    while (reader.next(line)) lines.emplace_back(line);
+    while (reader.next(line)) lines.push_back(orLong(std::string(line)));
     EXPECT_FALSE(reader.failed());
     return lines;
 }
@@ -38,6 +46,11 @@ std::vector<std::string> linesOfRuns(const std::string& path, bool readAhead) {
     std::vector<std::string> lines;
     std::string_view run;
     while (reader.nextBlock(run)) {
+        if (reader.skippedLine()) {
+            EXPECT_TRUE(run.empty());
+            lines.push_back(kLong);
+            continue;
+        }
         std::string line;
         for (std::size_t i = 0; i < run.size(); ++i) {
             if (run[i] != '\r' && run[i] != '\n') {
@@ -45,10 +58,10 @@ std::vector<std::string> linesOfRuns(const std::string& path, bool readAhead) {
                 continue;
             }
             if (run[i] == '\r' && i + 1 < run.size() && run[i + 1] == '\n') ++i;
-            lines.push_back(std::move(line));
+            lines.push_back(orLong(std::move(line)));
             line.clear();
         }
-        if (!line.empty()) lines.push_back(std::move(line));
+        if (!line.empty()) lines.push_back(orLong(std::move(line)));
     }
     EXPECT_FALSE(reader.failed());
     return lines;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <random>
 
+#include "ingest/line_reader.h"
 #include "merge_reference.h"
 #include "test_support.h"
 
@@ -194,6 +196,33 @@ TEST_F(ArchiveTest, WarningsNameTheirFileAndLine) {
     EXPECT_EQ(r.files[1].warnings, 1u);
     EXPECT_EQ(r.files[0].warnings, 0u);
     EXPECT_EQ(*r.files[1].firstReceiveMs, static_cast<double>(kT0 + 1000));
+}
+
+// A line longer than any log line is left out of the merge, named by file and line, and the
+// lines after it keep their numbers; a file of nothing else is no telemetry log.
+TEST_F(ArchiveTest, LinesLongerThanAnyLogLineAreNamedAndSkipped) {
+    const std::string longLine(kLongestLine + 1, 'A');
+    const std::vector<std::string> paths =
+        write({{packetLine(2, 0x19, kT0)},
+               {packetLine(2, 0x19, kT0 + 1000, {{5, 1}}), longLine, untimedLine(3),
+                std::string(3 << 20, 'B'), packetLine(2, 0x19, kT0 + 3000, {{5, 2}})}});
+    const ArchiveLoad r = loadArchive(paths, 0);
+    ASSERT_TRUE(r.load.ok) << r.load.error;
+    EXPECT_EQ(r.load.frames.count(), 4u);
+    EXPECT_EQ(r.load.report.longLines, 2u);
+    std::vector<std::string> named;
+    for (const LoadWarning& w : r.load.report.warnings) {
+        named.push_back(w.file + ":" + std::to_string(w.lineNumber) + ": " + w.reason);
+    }
+    std::sort(named.begin(), named.end());
+    const std::string skipped = ": longer than 65536 bytes, which no log line is: skipped";
+    EXPECT_EQ(named, (std::vector<std::string>{paths[1] + ":2" + skipped,
+                                               paths[1] + ":3: no receive time at columns 145-157",
+                                               paths[1] + ":4" + skipped}));
+    EXPECT_EQ(r.files[1].warnings, 3u);
+    const std::string only = dir.writeFile("only.log", std::string(3 << 20, 'C'));
+    EXPECT_EQ(loadArchive({paths[0], only}, 0).load.error,
+              only + " is not a telemetry log (no line carries a receive time)");
 }
 
 TEST_F(ArchiveTest, ArchivesThatCannotBeLoadedSaySo) {

@@ -77,7 +77,7 @@ const std::vector<BadInput>& badInputs() {
          true, "without a receive time"},
         {"a 10 MB line after a frame",
          [] { return packetLine(2, 0x19, kT0) + "\n" + std::string(10 << 20, 'A'); }, true,
-         "without a receive time"},
+         "line 2: longer than 65536 bytes, which no log line is: skipped"},
         {"receive time of 13 nines",
          [] { return withReceiveTime(packetLine(2, 0x19, 0), "9999999999999"); }, true, ""},
         {"reference frame with invalid BCD",

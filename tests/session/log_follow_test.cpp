@@ -5,6 +5,7 @@
 #include "session/log_follow.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "ingest/line_reader.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -222,6 +224,89 @@ TEST(LogFollow, EqualsAFreshLoadAfterEveryPiece) {
                        &rebuilt);
         EXPECT_GT(rebuilt, 1);  // stops of the listed scans and late references were met
     }
+    // A line longer than any log line, written in pieces: skipped as a load skips it.
+    followInPieces(simulatedLog(3, 40, 0.0) + std::string(kLongestLine + 900, 'x') + "\r" +
+                       simulatedLog(4, 40, 0.0),
+                   3, 0);
+}
+
+// The property above through changes of the file under its name, at random moments between
+// the pieces: truncation to nothing, truncation to a shorter log (another log's start, cut
+// anywhere), a rotation whose new file comes one to three looks later, a FIFO in the log's
+// place for a look. After every look the follower equals a fresh load of what the file holds,
+// or, while the name holds no regular file, what it showed before.
+void followThroughChanges(unsigned seed) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "live.log").string();
+    std::mt19937 random(seed);
+    std::uint64_t nextLog = seed * 10;
+    std::string source = simulatedLog(nextLog++, 150, 0.0);
+    std::size_t at = 0;   // bytes of source written
+    std::string content;  // what the file holds
+    const auto rewrite = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        content = bytes;
+    };
+    rewrite(source.substr(0, 400));
+    at = 400;
+    Session followed;
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    for (int step = 0; step < 220; ++step) {
+        const unsigned action = random() % 40;
+        const std::size_t before = followed.frames.count();
+        if (action == 0 || action == 1) {  // truncated to nothing, then another log
+            rewrite("");
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = 0;
+        } else if (action == 2 || action == 3) {  // truncated to another, shorter log
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = std::min<std::size_t>(content.size() / 2, random() % 6000);
+            rewrite(source.substr(0, at));
+        } else if (action == 4) {  // rotated; the new file comes some looks later
+            std::filesystem::rename(path, path + ".1");
+            for (unsigned look = random() % 3 + 1; look > 0; --look) {
+                ASSERT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Missing);
+                ASSERT_EQ(followed.frames.count(), before);  // what was shown stays
+            }
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = random() % 3000;
+            rewrite(source.substr(0, at));
+        } else if (action == 5) {  // a FIFO for a look, then a log again
+            std::filesystem::remove(path);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            ASSERT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Failed);
+            ASSERT_EQ(followed.frames.count(), before);
+            std::filesystem::remove(path);
+            source = simulatedLog(nextLog++, 150, 0.0);
+            at = random() % 3000;
+            rewrite(source.substr(0, at));
+        } else {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 700, source.size() - at);
+            std::ofstream(path, std::ios::binary | std::ios::app) << source.substr(at, piece);
+            content += source.substr(at, piece);
+            at += piece;
+        }
+        const FollowUpdate update = followAppended(followed);
+        ASSERT_NE(update.kind, FollowUpdate::Kind::Failed) << update.message;
+        FreshLoad fresh;
+        freshLoad(fresh, dir, content, 0);
+        if (!fresh.loaded) {
+            ASSERT_TRUE(waitingForFrames(followed)) << "step " << step;
+            ASSERT_TRUE(followed.frames.empty()) << "step " << step;
+            continue;
+        }
+        followed.logPath.clear();
+        const std::string d = difference(followed, fresh.session);
+        followed.logPath = path;
+        ASSERT_EQ(d, "") << "step " << step << ", action " << action;
+    }
+}
+
+TEST(LogFollow, EqualsAFreshLoadThroughTruncationRotationAndReplacement) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        followThroughChanges(seed);
+    }
 }
 
 TEST(LogFollow, ResumesAfterAWholeLogReadAtTheStart) {
@@ -301,10 +386,110 @@ TEST(LogFollow, ShrunkReplacedOrDeletedFiles) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << rewritten;
     EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Reloaded);
 
+    // Deleted: missing through the grace period first, then deleted; what was shown stays.
     std::filesystem::remove(path);
     update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Missing);
+    EXPECT_EQ(followed.frames.count(), 200u);
+    setMissingGrace(followed, std::chrono::milliseconds(0));
+    update = followAppended(followed);
     EXPECT_EQ(update.kind, FollowUpdate::Kind::Deleted);
+    EXPECT_EQ(update.message, path + " was deleted");
     EXPECT_EQ(followed.frames.count(), 200u);  // what was shown stays
+}
+
+// After every change of the file under its name the follower equals a fresh load of what the
+// file now holds, and the first lines written after the change are never lost: truncation to
+// nothing and to a shorter log, a rotation whose new file comes a few looks later, a rewrite
+// in place, a FIFO put in its place, then a log again.
+TEST(LogFollow, EqualsAFreshLoadAfterTheFileChangesUnderItsName) {
+    const std::string a = simulatedLog(4, 200, 0.05) + "\n";
+    const std::string b = simulatedLog(6, 120, 0.05) + "\n";
+    const std::string c = simulatedLog(9, 60, 0.05) + "\n";
+    test::TempDir dir;
+    const std::string path = dir.writeFile("live.log", a);
+    Session followed;
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    ASSERT_TRUE(!waitingForFrames(followed));
+    std::string content = a;  // what the file holds now
+    const auto equalsFreshLoad = [&](const std::string& when) {
+        FreshLoad fresh;
+        freshLoad(fresh, dir, content, 0);
+        if (!fresh.loaded) {
+            EXPECT_TRUE(waitingForFrames(followed)) << when;
+            EXPECT_TRUE(followed.frames.empty()) << when;
+            EXPECT_FALSE(followed.model.frameCount.has_value()) << when;
+            return;
+        }
+        followed.logPath.clear();
+        EXPECT_EQ(difference(followed, fresh.session), "") << when;
+        followed.logPath = path;
+    };
+    const auto rewrite = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        content = bytes;
+    };
+    const auto grow = [&](const std::string& bytes) {
+        append(path, bytes);
+        content += bytes;
+    };
+
+    // Truncated to nothing: the session empties and waits; the first lines after it all come.
+    rewrite("");
+    FollowUpdate update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Reloaded);
+    EXPECT_TRUE(update.rebuilt);
+    equalsFreshLoad("truncated to nothing");
+    grow(b.substr(0, 5000));
+    EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Appended);
+    equalsFreshLoad("the first lines after the truncation");
+    grow(b.substr(5000));
+    followAppended(followed);
+    equalsFreshLoad("the rest after the truncation");
+
+    // Truncated to a shorter log that is not a prefix of the old one.
+    rewrite(c);
+    EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Reloaded);
+    equalsFreshLoad("truncated to a shorter log");
+
+    // Rotated: renamed away, the new file made a few looks later, written in two parts.
+    std::filesystem::rename(path, path + ".1");
+    for (int look = 0; look < 3; ++look) {
+        EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Missing);
+        content = c;  // the session keeps the rotated log meanwhile
+        equalsFreshLoad("the name without a file");
+    }
+    rewrite(a.substr(0, 3000));
+    EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Reloaded);
+    equalsFreshLoad("the new file after the rotation");
+    grow(a.substr(3000));
+    EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Appended);
+    equalsFreshLoad("the new file grown");
+
+    // Replaced by a FIFO: refused at once without waiting for a writer; the session stays.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Failed);
+    EXPECT_EQ(update.message, "Cannot follow " + path + ": not a regular file");
+    equalsFreshLoad("a FIFO in the log's place");
+    EXPECT_TRUE(isFollowing(followed));
+
+    // A log in its place again is read from its start.
+    std::filesystem::remove(path);
+    rewrite(b);
+    EXPECT_EQ(followAppended(followed).kind, FollowUpdate::Kind::Reloaded);
+    equalsFreshLoad("a log after the FIFO");
+
+    // Replaced by a file that is no telemetry log: refused as a load refuses it.
+    const std::string kept = content;
+    std::filesystem::remove(path);
+    rewrite("not a log line\r\nnor this\r\n");
+    update = followAppended(followed);
+    EXPECT_EQ(update.kind, FollowUpdate::Kind::Failed);
+    EXPECT_NE(update.message.find("is not a telemetry log"), std::string::npos) << update.message;
+    content = kept;
+    equalsFreshLoad("a file that is no log");
 }
 
 TEST(LogFollow, RefusesWhatCannotBeFollowed) {
@@ -313,9 +498,21 @@ TEST(LogFollow, RefusesWhatCannotBeFollowed) {
     EXPECT_FALSE(startFollowing(session, (dir.path() / "none.log").string()).ok);
     EXPECT_FALSE(startFollowing(session, dir.path().string()).ok);
     EXPECT_FALSE(isFollowing(session));
-    // No receive time yet: waiting, not refused.
+    // Lines of which none carries a receive time: refused as a load refuses them.
     const std::string path = dir.writeFile("x.log", "hello\r\n");
-    EXPECT_TRUE(startFollowing(session, path).ok);
+    const LoadResult notALog = startFollowing(session, path);
+    EXPECT_FALSE(notALog.ok);
+    EXPECT_EQ(notALog.error, path + " is not a telemetry log (no line carries a receive time)");
+    EXPECT_FALSE(isFollowing(session));
+    // A FIFO is refused without waiting for a writer to open it.
+    const std::string fifo = (dir.path() / "pass.log").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const LoadResult fromFifo = startFollowing(session, fifo);
+    EXPECT_FALSE(fromFifo.ok);
+    EXPECT_NE(fromFifo.error.find("not a regular file"), std::string::npos) << fromFifo.error;
+    // The first line still being written: waiting, not refused.
+    const std::string started = dir.writeFile("y.log", "PACKET 02 19 ");
+    EXPECT_TRUE(startFollowing(session, started).ok);
     EXPECT_TRUE(waitingForFrames(session));
     EXPECT_TRUE(session.logPath.empty());
 }

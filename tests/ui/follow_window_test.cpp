@@ -1,8 +1,10 @@
 // File → Follow log on the offscreen platform: the log grows and the watcher reports it (the
 // signal the system sends), and the window shows the new frames: counters, lists that keep their
 // place unless at the end, a chart that keeps its zoom, a frame selector whose maximum grows,
-// value boxes, the status row; an empty log waits; a shortened log is read again.
+// value boxes, the status row; an empty log waits; a shortened, emptied, rotated log is read
+// again from its start, a FIFO in its place is refused without blocking.
 #include <qcustomplot.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -235,10 +238,36 @@ void FollowWindowTest::shortenedLogIsReadAgain() {
     signalChange();
     QCOMPARE(frameCount(), QStringLiteral("9 frames"));
     QVERIFY2(status().contains(QStringLiteral("read again from the start")), qPrintable(status()));
+    // Cut to nothing: the window empties and waits; the first frames after it all arrive.
+    std::filesystem::resize_file(path_.toStdString(), 0);
+    signalChange();
+    QCOMPARE(frameCount(), QString());
+    QVERIFY2(status().endsWith(QStringLiteral("following · waiting for frames")),
+             qPrintable(status()));
+    append(frames(0, 2));
+    signalChange();
+    QCOMPARE(frameCount(), QStringLiteral("5 frames"));
+    // Rotated: the name holds no file for a while, then the new file is read from its start.
+    std::filesystem::rename(path_.toStdString(), path_.toStdString() + ".1");
+    signalChange();
+    QVERIFY2(status().contains(QStringLiteral("is missing")), qPrintable(status()));
+    QCOMPARE(frameCount(), QStringLiteral("5 frames"));
+    append(frames(0, 3));
+    signalChange();
+    QCOMPARE(frameCount(), QStringLiteral("7 frames"));
+    QVERIFY2(status().contains(QStringLiteral("replaced by another file")), qPrintable(status()));
+    // A FIFO in its place: refused without the window waiting for a writer; what is shown stays.
     std::filesystem::remove(path_.toStdString());
+    QCOMPARE(::mkfifo(path_.toUtf8().constData(), 0600), 0);
+    signalChange();
+    QVERIFY2(status().contains(QStringLiteral("not a regular file")), qPrintable(status()));
+    QCOMPARE(frameCount(), QStringLiteral("7 frames"));
+    // Gone through the grace period: deleted, and what was shown stays.
+    std::filesystem::remove(path_.toStdString());
+    orvex::setMissingGrace(window_->session(), std::chrono::milliseconds(0));
     signalChange();
     QVERIFY2(status().contains(QStringLiteral("was deleted")), qPrintable(status()));
-    QCOMPARE(frameCount(), QStringLiteral("9 frames"));
+    QCOMPARE(frameCount(), QStringLiteral("7 frames"));
 }
 
 void FollowWindowTest::followOffLeavesTheLogAlone() {

@@ -13,7 +13,10 @@ bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,
                         const Options& options, std::ostream& err) {
     if (logs.size() == 1 && !isLogFolder(logs[0])) return loadForCommand(session, logs[0], err);
     std::string error;
-    const std::vector<std::string> paths = expandLogOperands(logs, options.recursive, error);
+    std::vector<std::string> skipped;
+    const std::vector<std::string> paths =
+        expandLogOperands(logs, options.recursive, error, &skipped);
+    for (const std::string& warning : skipped) err << "orvex-decode: warning: " << warning << '\n';
     if (!error.empty()) {
         err << "orvex-decode: " << error
             << (error.ends_with(" holds no .log files") && !options.recursive

@@ -69,7 +69,7 @@ bool reportLoad(const LoadResult& result, std::ostream& err) {
         return false;
     }
     for (const std::string& line : describeWarnings(result.report)) {
-        err << "warning: " << line << '\n';
+        err << "orvex-decode: warning: " << line << '\n';
     }
     return true;
 }

@@ -21,6 +21,7 @@
 #include "ingest/display_text.h"
 #include "ui/about_box.h"
 #include "ui/chart_view.h"
+#include "ui/safe_save.h"
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
 #include "ui/frame_inspector.h"
@@ -219,6 +220,7 @@ void MainWindow::buildChartFrame(QWidget* central) {
     chart_->setFont(sansFont());
     chart_->setGeometry(8, 16, 793, 345);
     chart_->setToolTip(QStringLiteral("graphical value"));
+    chart_->setInputs([this] { return inputsOf(session_); });
 }
 
 void MainWindow::buildListsAndCounters(QWidget* central) {

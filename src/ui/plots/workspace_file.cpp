@@ -11,7 +11,6 @@
 
 #include "decode/catalogue.h"
 #include "ingest/input_file.h"
-
 #include "ui/plots/plot_text.h"
 #include "ui/safe_save.h"
 
@@ -34,7 +33,7 @@ bool readRange(const QJsonValue& v, TimeRange& r) {
     if (!o.value(QStringLiteral("from")).isDouble() || !o.value(QStringLiteral("to")).isDouble())
         return false;
     r = {o.value(QStringLiteral("from")).toDouble(), o.value(QStringLiteral("to")).toDouble()};
-    return true;
+    return std::isfinite(r.from) && std::isfinite(r.to);
 }
 
 // The parameter index a value names, or 0 when it names none (not a whole number, no parameter).
@@ -53,7 +52,9 @@ QString readPanel(const QJsonObject& o, PlotPanelLayout& panel) {
         return QStringLiteral("its x names no parameter");
     const QJsonArray traces = o.value(QStringLiteral("traces")).toArray();
     if (traces.size() > kMaxPanelTraces)
-        return QStringLiteral("it has %1 traces, more than %2").arg(traces.size()).arg(kMaxPanelTraces);
+        return QStringLiteral("it has %1 traces, more than %2")
+            .arg(traces.size())
+            .arg(kMaxPanelTraces);
     for (qsizetype i = 0; i < traces.size(); ++i) {
         const QJsonObject trace = traces.at(i).toObject();
         const QJsonValue index = trace.value(QStringLiteral("index"));
@@ -105,7 +106,8 @@ bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& er
     // Qt's JSON reader recurses once a level; a workspace is four levels deep.
     if (nestingDepth(std::string_view(json.constData(), std::size_t(json.size())), false) >
         kMaxNesting) {
-        error = QStringLiteral("nested deeper than %1 levels; not a plot workspace").arg(kMaxNesting);
+        error =
+            QStringLiteral("nested deeper than %1 levels; not a plot workspace").arg(kMaxNesting);
         return false;
     }
     QJsonParseError parseError;
@@ -122,7 +124,8 @@ bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& er
     WorkspaceLayout read;
     const QJsonArray panels = root.value(QStringLiteral("panels")).toArray();
     if (panels.size() > kMaxWorkspacePanels) {
-        error = QStringLiteral("%1 panels, more than %2").arg(panels.size()).arg(kMaxWorkspacePanels);
+        error =
+            QStringLiteral("%1 panels, more than %2").arg(panels.size()).arg(kMaxWorkspacePanels);
         return false;
     }
     for (qsizetype i = 0; i < panels.size(); ++i) {

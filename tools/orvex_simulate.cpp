@@ -103,8 +103,8 @@ struct Archive {
 
 // Empty when the options are good, else what is wrong with them.
 std::string parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
-                  std::int64_t& startMs, double& malformed, std::string& output, Live& live,
-                  Archive& archive) {
+                         std::int64_t& startMs, double& malformed, std::string& output, Live& live,
+                         Archive& archive) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view name(argv[i]);
         if (name == "--live") {

@@ -142,9 +142,9 @@ LimitsRead readLimits(std::string_view text, std::string_view source) {
     Reader reader(source);
     if (nestingDepth(text, true) > kMaxNesting) {
         // The TOML reader recurses once a level and has no bound of its own.
-        read.problems.push_back({std::string(source), 1, 1,
-                                 "nested deeper than " + std::to_string(kMaxNesting) +
-                                     " levels; not a limits file"});
+        read.problems.push_back(
+            {std::string(source), 1, 1,
+             "nested deeper than " + std::to_string(kMaxNesting) + " levels; not a limits file"});
         return read;
     }
     try {

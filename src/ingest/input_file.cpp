@@ -77,8 +77,8 @@ bool listInto(const std::string& folder, bool recursive, FolderListing& listing)
         const std::string path = joined(folder, entry->d_name);
         struct stat link {};
         struct stat target {};
-        const bool linkRead = ::fstatat(::dirfd(dir.get()), entry->d_name, &link,
-                                        AT_SYMLINK_NOFOLLOW) == 0;
+        const bool linkRead =
+            ::fstatat(::dirfd(dir.get()), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0;
         if (recursive && linkRead && S_ISDIR(link.st_mode)) {
             folders.push_back(path);  // a link to a folder is not followed: it could loop
         } else if (endsWithLog(name)) {
@@ -100,9 +100,8 @@ bool listInto(const std::string& folder, bool recursive, FolderListing& listing)
         listing.error = "Cannot read " + folder + ": " + std::strerror(errno);
         return false;
     }
-    return std::all_of(folders.begin(), folders.end(), [&](const std::string& sub) {
-        return listInto(sub, recursive, listing);
-    });
+    return std::all_of(folders.begin(), folders.end(),
+                       [&](const std::string& sub) { return listInto(sub, recursive, listing); });
 }
 
 }  // namespace
@@ -142,8 +141,7 @@ bool openInput(const std::string& path, InputKind kind, InputFile& file, std::st
         reason = tooLarge(kSideFileMaxBytes);
         return false;
     }
-    if (S_ISFIFO(opened.info_.st_mode) &&
-        !reopenBlocking(path, opened.fd_, opened.info_, reason)) {
+    if (S_ISFIFO(opened.info_.st_mode) && !reopenBlocking(path, opened.fd_, opened.info_, reason)) {
         return false;
     }
     // Reads of a regular file never wait; a stream's reads may, as its reader expects.
@@ -185,8 +183,8 @@ bool readSideFile(const std::string& path, std::string& content, std::string& re
 int nestingDepth(std::string_view text, bool toml, int limit) {
     int depth = 0;
     int deepest = 0;
-    int dots = 0;          // dotted keys of the TOML key being read
-    bool inKey = toml;     // TOML: reading a key (line start, header, inline table)
+    int dots = 0;       // dotted keys of the TOML key being read
+    bool inKey = toml;  // TOML: reading a key (line start, header, inline table)
     for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
         const char c = text[i];
         if (c == '"' || c == '\'') {

@@ -21,7 +21,6 @@
 #include "ingest/display_text.h"
 #include "ui/about_box.h"
 #include "ui/chart_view.h"
-#include "ui/safe_save.h"
 #include "ui/csv_dialog.h"
 #include "ui/cube_view.h"
 #include "ui/frame_inspector.h"
@@ -31,6 +30,7 @@
 #include "ui/page_tabs.h"
 #include "ui/plots/plot_hooks.h"
 #include "ui/plots/plots_window.h"
+#include "ui/safe_save.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 

@@ -52,8 +52,8 @@ const std::vector<HostileInput>& hostileInputs() {
              return (d / "fifo").string();
          },
          nullptr, "not a regular file", "not a regular file"},
-        {"folder", [](const fs::path& d) { return d.string(); }, "Is a directory",
-         "Is a directory", "Is a directory"},
+        {"folder", [](const fs::path& d) { return d.string(); }, "Is a directory", "Is a directory",
+         "Is a directory"},
         {"endless device", [](const fs::path&) { return std::string("/dev/zero"); },
          "a device, not a log file", "not a regular file", "not a regular file"},
         {"missing file", [](const fs::path& d) { return (d / "none").string(); },
@@ -204,8 +204,8 @@ TEST(InputGate, FoldersListTheirLogsAndNameWhatTheySkipOrCannotRead) {
 
     const FolderListing flat = listFolderLogs(top.string(), false);
     EXPECT_EQ(flat.error, "");
-    EXPECT_EQ(flat.logs, (std::vector<std::string>{(top / "a.log").string(),
-                                                   (top / "b.log").string()}));
+    EXPECT_EQ(flat.logs,
+              (std::vector<std::string>{(top / "a.log").string(), (top / "b.log").string()}));
     ASSERT_EQ(flat.warnings.size(), 3u);
     const auto warned = [&](const std::string& entry, const std::string& why) {
         for (const std::string& w : flat.warnings)

@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSvgGenerator>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "session/plot_csv.h"
 #include "ui/plots/plot_canvas.h"
@@ -62,9 +62,10 @@ bool PlotCanvas::saveSvg(const QString& path, int width, int height, QString* re
 }
 
 bool PlotCanvas::savePicture(const QString& path, const QByteArray& bytes, QString* reason) {
-    QString why = bytes.isEmpty() ? QStringLiteral("the picture could not be drawn")
-                                  : saveBytes(path, bytes, session_ ? inputsOf(*session_)
-                                                                    : std::vector<std::string>{});
+    QString why =
+        bytes.isEmpty()
+            ? QStringLiteral("the picture could not be drawn")
+            : saveBytes(path, bytes, session_ ? inputsOf(*session_) : std::vector<std::string>{});
     if (reason != nullptr) *reason = why;
     return why.isEmpty();
 }
@@ -86,8 +87,7 @@ bool PlotCanvas::saveCsv(const QString& path, bool wide, QString* reason) {
         writeLongCsv(out, columns, range_.from, range_.to);
     }
     const std::string text = out.str();
-    const QString why = saveBytes(path, QByteArray(text.data(), qsizetype(text.size())),
-                                  inputs());
+    const QString why = saveBytes(path, QByteArray(text.data(), qsizetype(text.size())), inputs());
     if (reason != nullptr) *reason = why;
     return why.isEmpty();
 }

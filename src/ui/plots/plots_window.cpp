@@ -302,7 +302,8 @@ bool PlotsWindow::openWorkspace(const QString& path) {
 }
 
 bool PlotsWindow::saveWorkspaceAs(const QString& path) {
-    if (const QString reason = saveWorkspace(path, canvas_->layout(), canvas_->inputs()); !reason.isEmpty()) {
+    if (const QString reason = saveWorkspace(path, canvas_->layout(), canvas_->inputs());
+        !reason.isEmpty()) {
         report(tr("%1 could not be written: %2").arg(path, reason));
         return false;
     }

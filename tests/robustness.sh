@@ -330,6 +330,13 @@ else
     expect_render 0 "" --render --parameters 33 --output good.png a.log
     [ "$(stat -c %a good.png)" = 640 ] || fail "a re-render changed 0640 to $(stat -c %a good.png)"
 
+    # Logs that are none: the render's loader is the command line's, with the same reasons.
+    for pair in "/dev/zero|a device, not a log file" "loop.log|Too many levels of symbolic links" \
+                "empty.log|holds no telemetry frames" "binary.log|is not a telemetry log" \
+                "folder.log|holds no .log files" "rec/dangling.log|No such file or directory"; do
+        expect_render 2 "${pair#*|}" --render --parameters 33 --output z.png "${pair%%|*}"
+    done
+
     # Workspaces that are none: refused at once, with the file and the reason.
     mkfifo ws-fifo.json
     { printf '{"format": "orvex-plot-workspace", "panels": [{"traces": ['

@@ -326,6 +326,22 @@ else
         expect_render 4 "cannot write nowhere/t.$ext: No such file or directory" \
             --render --parameters 33 --output "nowhere/t.$ext" a.log
     done
+    # Killed at any moment, a render leaves the older file or the whole new one, and no temporary.
+    for ext in png svg; do
+        printf 'older' >"k.$ext"
+        env -u XDG_RUNTIME_DIR "$decoder" --render --parameters 33,34,101 --size 8000x8000 \
+            --output "k.$ext" a.log >/dev/null 2>&1 &
+        renderer=$!
+        kill -TERM "$renderer"
+        wait "$renderer"
+        if [ "$(cat "k.$ext")" != older ]; then
+            case "$ext" in
+                png) tail -c 8 k.png | od -An -c | grep -q 'I   E   N   D' ;;
+                svg) tail -c 8 k.svg | grep -q '</svg>' ;;
+            esac || fail "a killed .$ext render left a cut file"
+        fi
+        ls -A | grep -q "orvex-tmp" && fail "a killed .$ext render left a temporary file"
+    done
     chmod 640 good.png
     expect_render 0 "" --render --parameters 33 --output good.png a.log
     [ "$(stat -c %a good.png)" = 640 ] || fail "a re-render changed 0640 to $(stat -c %a good.png)"

@@ -332,6 +332,11 @@ else
         env -u XDG_RUNTIME_DIR "$decoder" --render --parameters 33,34,101 --size 8000x8000 \
             --output "k.$ext" a.log >/dev/null 2>&1 &
         renderer=$!
+        # Killed once it runs the program: before its exec the child is still this shell.
+        for ((i = 0; i < 600; i++)); do
+            [ "$(readlink "/proc/$renderer/exe")" = "$decoder" ] && break
+            sleep 0.05
+        done
         kill -TERM "$renderer"
         wait "$renderer"
         if [ "$(cat "k.$ext")" != older ]; then

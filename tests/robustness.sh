@@ -263,6 +263,13 @@ grep -qF "orvex-simulate: --frames takes a whole number" err.txt || fail "simula
 "$simulate" --bogus 1 >/dev/null 2>err.txt; got=$?
 [ "$got" = 1 ] && grep -qF "orvex-simulate: unknown option --bogus" err.txt ||
     fail "orvex-simulate --bogus: status $got: $(cat err.txt)"
+"$simulate" --frames 5 --output nowhere/x.log 2>err.txt; got=$?
+[ "$got" = 4 ] && grep -qF "orvex-simulate: cannot write nowhere/x.log: No such file or directory" err.txt ||
+    fail "orvex-simulate into a missing folder: status $got: $(cat err.txt)"
+
+"$simulate" --help >/dev/full 2>err.txt; got=$?
+[ "$got" = 4 ] && grep -qF "orvex-simulate: Cannot write standard output: No space left on device" err.txt ||
+    fail "orvex-simulate --help >/dev/full: status $got: $(cat err.txt)"
 
 # --- orvex-decoder: its options, its standard output, and every file its batch render reads
 # and writes.

@@ -186,17 +186,25 @@ int writePasses(long long frames, std::uint64_t seed, std::int64_t startMs, doub
         scratch.clear();
         ok = ok && passes.add(line);
     }
-    return ok && passes.finish() ? 0 : 1;
+    return ok && passes.finish() ? 0 : 4;
+}
+
+// Status 0 when standard output took everything, else 4 with the reason, as the other programs.
+int standardOutputWritten() {
+    if (std::fflush(stdout) == 0 && std::fclose(stdout) == 0) return 0;
+    std::fprintf(stderr, "orvex-simulate: Cannot write standard output: %s\n",
+                 std::strerror(errno));
+    return 4;
 }
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return standardOutputWritten();
     }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::printf("orvex-simulate %s\n", ORVEX_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return standardOutputWritten();
     }
     long long frames = 5000;
     std::uint64_t seed = 1;
@@ -241,7 +249,7 @@ int main(int argc, char** argv) {
     if (out == nullptr) {
         std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n", output.c_str(),
                      std::strerror(errno));
-        return 1;
+        return 4;
     }
     orvex::simulate::Spacecraft spacecraft(seed, startMs);
     // Damage draws from its own generator, so the undamaged lines stay those of the plain log.
@@ -265,7 +273,7 @@ int main(int argc, char** argv) {
     if (!ok) {
         std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n",
                      output.empty() ? "standard output" : output.c_str(), std::strerror(errno));
-        return 1;
+        return 4;
     }
     return 0;
 }

@@ -59,10 +59,10 @@ bool readSideFile(const std::string& path, std::string& content, std::string& re
 // limits file or workspace, far below what a recursive parser's stack survives.
 inline constexpr int kMaxNesting = 64;
 
-// The deepest nesting of brackets and braces in text, outside quoted strings and comments
-// (quotes: "…" with backslash escapes and '…'; a comment runs from # to the line end when
-// hashComments). For TOML, a table header [a.b.c] counts its dotted keys too. Stops counting
-// once the depth passes limit, so hostile input costs one pass.
+// The deepest nesting of brackets and braces in text, outside quoted strings ("…" with backslash
+// escapes, and '…'). For TOML (toml true) a comment runs from # to the line end, and the dotted
+// keys of a key or table header ([a.b.c], a.b.c = 1) count as levels too, since the reader makes
+// a table of each. Stops once the depth passes limit, so hostile input costs one pass at most.
 int nestingDepth(std::string_view text, bool toml, int limit = kMaxNesting);
 
 // A folder's *.log entries (and its sub-folders' when recursive), sorted by path. A folder that

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # orvex-decode as a user meets it when things go wrong: odd inputs, unwritable output, a full
 # disk, a memory limit, the log as an export target. Every case checks the exit status and the
-# message; nothing may be lost silently. Run by CTest:
-#   tests/robustness.sh ORVEX_DECODE ORVEX_SIMULATE SAMPLE_LOG SANITIZED(ON|OFF)
+# message; nothing may be lost silently. orvex-decoder's batch render and options too, when it
+# was built. Run by CTest:
+#   tests/robustness.sh ORVEX_DECODE ORVEX_SIMULATE SAMPLE_LOG SANITIZED(ON|OFF) [ORVEX_DECODER]
 set -uo pipefail
 decode="$(realpath "$1")" simulate="$(realpath "$2")" sample="$(realpath "$3")"
 sanitized="${4:-OFF}"
+decoder="${5:+$(realpath "$5")}"
+examples="$(dirname "$sample")/../docs"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -287,6 +290,222 @@ wait "$follower"; got=$?
 grep -qF "Cannot follow f.log: not a regular file" follow-err.txt ||
     fail "follow of a FIFO: $(cat follow-err.txt)"
 # ===== End of the block on memory, threads, long lines and following.
+# --- Empty operands are usage errors, never read past the operands.
+expect 1 "series takes LOG INDEX, none of them empty" -- series s.log ''
+expect 1 "explain takes LOG INDEX ROW, none of them empty" -- explain s.log 33 ''
+expect 1 "none of them empty" -- frames ''
+expect 1 "none of them empty" -- frames s.log ''
+expect 1 "--limits takes a FILE" -- limits s.log --limits ''
+# The beacon and time-frame lists have commands of their own.
+expect 1 "index 1 is no parameter; beacons LOG prints the beacon texts" -- series s.log 1
+expect 1 "index 2 is no parameter; timeframes LOG prints the time frames" -- series s.log 2
+# Warnings carry the program's name.
+{ head -3 s.log; printf 'not a frame\r\n'; } >warned.log
+expect 0 "orvex-decode: warning: " -- current warned.log
+# Standard input has no name: its CSV files are stdin_*.csv in the working folder.
+"$decode" csv - --sets eps2 <s.log >/dev/null 2>err.txt || fail "csv -: $(cat err.txt)"
+[ -s stdin_eps_2.csv ] || fail "csv - wrote no stdin_eps_2.csv: $(ls)"
+ls -- -_* >/dev/null 2>&1 && fail "csv - wrote -_*.csv"
+rm -f stdin_*.csv
+
+# --- Limits files that are no limits files: the shipped limits apply, the file is named, nothing
+# blocks or grows without bound. (The sample has values out of the shipped limits: status 5.)
+{ printf '[a'; for ((i = 0; i < 50000; i++)); do printf '.a'; done; printf ']\n'; } >deep.toml
+{ printf 'x = '; head -c 100000 /dev/zero | tr '\0' '['; } >deeparray.toml
+truncate -s 5M big.toml
+mkfifo limits.toml
+mkdir limitsdir
+for file in deep.toml deeparray.toml big.toml limits.toml limitsdir /dev/zero /dev/null; do
+    timeout 20 "$decode" limits s.log --limits "$file" >/dev/null 2>err.txt; got=$?
+    [ "$got" = 5 ] || fail "--limits $file: status $got: $(head -c 300 err.txt)"
+    grep -qF "orvex-decode: warning: the limits file $file is not used; the shipped limits apply" \
+        err.txt || fail "--limits $file: $(head -c 300 err.txt)"
+done
+for pair in "deep.toml|deep.toml:1:1: nested deeper than 64 levels" \
+            "deeparray.toml|deeparray.toml:1:1: nested deeper than 64 levels" \
+            "big.toml|big.toml: larger than 4 MB" "limits.toml|limits.toml: not a regular file" \
+            "limitsdir|limitsdir: Is a directory" "/dev/zero|/dev/zero: not a regular file"; do
+    expect 5 "orvex-decode: warning: ${pair#*|}" -- limits s.log --limits "${pair%%|*}"
+done
+
+# --- Folders: entries that cannot be read are named; an unreadable folder is an error.
+mkdir -p rec/sub
+cp s.log rec/a.log
+cp s.log rec/sub/b.log
+ln -s gone.log rec/dangling.log
+ln -s looping.log rec/looping.log
+mkfifo rec/fifo.log
+timeout 20 "$decode" frames rec >/dev/null 2>err.txt; got=$?
+[ "$got" = 0 ] || fail "folder with odd entries: status $got: $(head -c 300 err.txt)"
+for entry in "rec/dangling.log: a dangling symbolic link, skipped" \
+             "rec/looping.log: Too many levels of symbolic links, skipped" \
+             "rec/fifo.log: not a regular file, skipped"; do
+    grep -qF "orvex-decode: warning: $entry" err.txt || fail "folder: no \"$entry\": $(cat err.txt)"
+done
+# Permissions bind every user but root; the unprivileged cases run as nobody.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 &&
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+if [ "$(id -u)" -ne 0 ] || [ "${#as_user[@]}" -gt 0 ]; then
+    chmod 755 "$work"
+    chmod -R a+rX rec
+    chmod 000 rec/sub
+    "${as_user[@]}" "$decode" --recursive frames rec >/dev/null 2>err.txt; got=$?
+    [ "$got" = 2 ] || fail "unreadable sub-folder: status $got"
+    grep -qF "orvex-decode: Cannot open rec/sub: Permission denied" err.txt ||
+        fail "unreadable sub-folder: $(cat err.txt)"
+    "${as_user[@]}" "$decode" frames rec/sub >/dev/null 2>err.txt; got=$?
+    [ "$got" = 2 ] || fail "unreadable folder: status $got"
+    grep -qF "orvex-decode: Cannot open rec/sub: Permission denied" err.txt ||
+        fail "unreadable folder: $(cat err.txt)"
+    chmod 755 rec/sub
+    chmod 700 "$work"
+else
+    skip "unreadable folders: no unprivileged user to run as"
+fi
+
+# --- orvex-simulate: a usage error says why, status 1.
+"$simulate" --frames x >/dev/null 2>err.txt; got=$?
+[ "$got" = 1 ] || fail "orvex-simulate --frames x: status $got"
+grep -qF "orvex-simulate: --frames takes a whole number" err.txt || fail "simulate: $(cat err.txt)"
+"$simulate" --bogus 1 >/dev/null 2>err.txt; got=$?
+[ "$got" = 1 ] && grep -qF "orvex-simulate: unknown option --bogus" err.txt ||
+    fail "orvex-simulate --bogus: status $got: $(cat err.txt)"
+"$simulate" --frames 5 --output nowhere/x.log 2>err.txt; got=$?
+[ "$got" = 4 ] && grep -qF "orvex-simulate: cannot write nowhere/x.log: No such file or directory" err.txt ||
+    fail "orvex-simulate into a missing folder: status $got: $(cat err.txt)"
+
+"$simulate" --help >/dev/full 2>err.txt; got=$?
+[ "$got" = 4 ] && grep -qF "orvex-simulate: Cannot write standard output: No space left on device" err.txt ||
+    fail "orvex-simulate --help >/dev/full: status $got: $(cat err.txt)"
+
+# --- orvex-decoder: its options, its standard output, and every file its batch render reads
+# and writes.
+if [ -z "$decoder" ]; then
+    skip "orvex-decoder was not built"
+else
+    # expect_render STATUS MESSAGE ARGS...: as expect, for orvex-decoder, with a generous bound.
+    expect_render() {
+        local status="$1" message="$2"; shift 2
+        local got
+        env -u XDG_RUNTIME_DIR timeout 60 "$decoder" "$@" >/dev/null 2>err.txt; got=$?
+        [ "$got" = "$status" ] || fail "orvex-decoder $* exited $got, not $status: $(head -c 300 err.txt)"
+        if [ -n "$message" ] && ! grep -qF -- "$message" err.txt; then
+            fail "orvex-decoder $*: no \"$message\" in: $(head -c 300 err.txt)"
+        fi
+    }
+    expect_render 1 "orvex-decoder: unknown option --bogus" --bogus
+    expect_render 1 "--version takes no other arguments" --version --help
+    expect_render 1 "a LOG operand is empty" ''
+    for args in "--version" "--help"; do
+        "$decoder" $args >/dev/full 2>err.txt; got=$?
+        [ "$got" = 4 ] && grep -qF "orvex-decoder: Cannot write standard output: No space left on device" err.txt ||
+            fail "orvex-decoder $args >/dev/full: status $got: $(cat err.txt)"
+        "$decoder" $args >&- 2>err.txt; got=$?
+        [ "$got" = 4 ] && grep -qF "Cannot write standard output: Bad file descriptor" err.txt ||
+            fail "orvex-decoder $args >&-: status $got: $(cat err.txt)"
+    done
+
+    # A render writes only through a temporary beside its target, and never over a log.
+    cp s.log a.log
+    expect_render 0 "" --render --parameters 33 --output good.png a.log
+    [ -s err.txt ] && fail "a render wrote to standard error: $(head -c 300 err.txt)"
+    [ "$(head -c 4 good.png | od -An -c | tr -d ' ')" = "211PNG" ] || fail "good.png is no PNG"
+    for ext in png svg; do
+        ln -sf a.log "out.$ext"
+        expect_render 4 "cannot write out.$ext: that is the log itself" \
+            --render --parameters 33 --output "out.$ext" a.log
+        cmp -s s.log a.log || fail "a .$ext render through a symbolic link overwrote the log"
+        rm "out.$ext"; ln a.log "out.$ext"
+        expect_render 4 "cannot write out.$ext: that is the log itself" \
+            --render --parameters 33 --output "out.$ext" a.log
+        cmp -s s.log a.log || fail "a .$ext render through a hard link overwrote the log"
+        rm "out.$ext"
+        cp s.log "b.$ext"
+        expect_render 4 "cannot write b.$ext: that is the log itself" \
+            --render --parameters 33 --output "b.$ext" "b.$ext"
+        cmp -s s.log "b.$ext" || fail "a .$ext render named as its log overwrote the log"
+        # A full disk (a file-size limit stands in): status 4, the older file kept whole.
+        printf 'older' >"t.$ext"
+        (
+            trap '' XFSZ
+            ulimit -f 20
+            env -u XDG_RUNTIME_DIR "$decoder" --render --parameters 33 --output "t.$ext" a.log \
+                >/dev/null 2>err.txt
+            echo $? >status.txt
+        )
+        [ "$(cat status.txt)" = 4 ] || fail "render .$ext on a full disk: status $(cat status.txt)"
+        grep -qF "cannot write t.$ext: File too large" err.txt || fail "render full: $(cat err.txt)"
+        [ "$(cat "t.$ext")" = older ] || fail "render .$ext on a full disk lost the older file"
+        ls -A | grep -q orvex-tmp && fail "render .$ext on a full disk left a temporary file"
+        expect_render 4 "cannot write nowhere/t.$ext: No such file or directory" \
+            --render --parameters 33 --output "nowhere/t.$ext" a.log
+    done
+    # Killed at any moment, a render leaves the older file or the whole new one, and no temporary.
+    for ext in png svg; do
+        printf 'older' >"k.$ext"
+        env -u XDG_RUNTIME_DIR "$decoder" --render --parameters 33,34,101 --size 8000x8000 \
+            --output "k.$ext" a.log >/dev/null 2>&1 &
+        renderer=$!
+        # Killed once it runs the program: before its exec the child is still this shell.
+        for ((i = 0; i < 600; i++)); do
+            [ "$(readlink "/proc/$renderer/exe")" = "$decoder" ] && break
+            sleep 0.05
+        done
+        kill -TERM "$renderer"
+        wait "$renderer"
+        if [ "$(cat "k.$ext")" != older ]; then
+            case "$ext" in
+                png) tail -c 8 k.png | od -An -c | grep -q 'I   E   N   D' ;;
+                svg) tail -c 8 k.svg | grep -q '</svg>' ;;
+            esac || fail "a killed .$ext render left a cut file"
+        fi
+        ls -A | grep -q "orvex-tmp" && fail "a killed .$ext render left a temporary file"
+    done
+    chmod 640 good.png
+    expect_render 0 "" --render --parameters 33 --output good.png a.log
+    [ "$(stat -c %a good.png)" = 640 ] || fail "a re-render changed 0640 to $(stat -c %a good.png)"
+
+    # Logs that are none: the render's loader is the command line's, with the same reasons.
+    for pair in "/dev/zero|a device, not a log file" "loop.log|Too many levels of symbolic links" \
+                "empty.log|holds no telemetry frames" "binary.log|is not a telemetry log" \
+                "folder.log|holds no .log files" "rec/dangling.log|No such file or directory"; do
+        expect_render 2 "${pair#*|}" --render --parameters 33 --output z.png "${pair%%|*}"
+    done
+
+    # Workspaces that are none: refused at once, with the file and the reason.
+    mkfifo ws-fifo.json
+    { printf '{"format": "orvex-plot-workspace", "panels": [{"traces": ['
+      for ((i = 0; i < 20000; i++)); do printf '{"index": 33},'; done
+      printf '{"index": 33}]}]}'; } >many.json
+    head -c 100000 /dev/zero | tr '\0' '[' >deep.json
+    for bad in 99999 -1 33.7 '"33"'; do
+        printf '{"format": "orvex-plot-workspace", "panels": [{"traces": [{"index": %s}]}]}' \
+            "$bad" >"trace$bad.json"
+        expect_render 1 "panel 1: trace 1 names no parameter" --render "trace$bad.json" \
+            --output z.png s.log
+    done
+    expect_render 1 "not a regular file" --render /dev/zero --output z.png s.log
+    expect_render 1 "not a regular file" --render ws-fifo.json --output z.png s.log
+    expect_render 1 "Is a directory" --render rec --output z.png s.log
+    expect_render 1 "traces, more than 136" --render many.json --output z.png s.log
+    expect_render 1 "nested deeper than 64 levels" --render deep.json --output z.png s.log
+    truncate -s 5M bigws.json
+    expect_render 1 "larger than 4 MB" --render bigws.json --output z.png s.log
+    [ -e z.png ] && fail "a refused workspace still wrote z.png"
+    for ws in "$examples"/plots-example*.json; do
+        expect_render 0 "" --render "$ws" --output ok.svg s.log
+    done
+    # Usage errors say what is allowed.
+    expect_render 1 "each from 100 to 16000 pixels" --render --parameters 33 --size 5x5 \
+        --output z.png s.log
+    expect_render 1 "width and height from 100 to 16000 pixels" --render --parameters 33 \
+        --size 50x50 --output z.png s.log
+    expect_render 1 "--parameters takes the place of WORKSPACE.json" \
+        --render "$examples/plots-example.json" --parameters 33 --output z.png s.log
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -43,10 +43,12 @@
 //
 // Build: this file together with tools/simulate/*.cpp, C++20, standard library only.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -99,31 +101,38 @@ struct Archive {
     bool secondGiven = false;
 };
 
-bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
-                  std::int64_t& startMs, double& malformed, std::string& output, Live& live,
-                  Archive& archive) {
+// Empty when the options are good, else what is wrong with them.
+std::string parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
+                         std::int64_t& startMs, double& malformed, std::string& output, Live& live,
+                         Archive& archive) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view name(argv[i]);
         if (name == "--live") {
             live.on = true;
             continue;
         }
-        if (i + 1 >= argc) return false;
+        const bool known = name == "--frames" || name == "--seed" || name == "--malformed" ||
+                           name == "--rate" || name == "--output" || name == "--passes-to" ||
+                           name == "--second-station" || name == "--start";
+        if (!known) return "unknown option " + std::string(name);
+        if (i + 1 >= argc) return std::string(name) + " needs a value";
         const char* value = argv[++i];
-        if (*value == '\0') return false;
+        if (*value == '\0') return std::string(name) + " needs a value, not an empty one";
         char* end = nullptr;
         if (name == "--frames") {
             frames = std::strtoll(value, &end, 10);
-            if (*end != '\0' || frames < 0) return false;
+            if (*end != '\0' || frames < 0) return "--frames takes a whole number, 0 or more";
         } else if (name == "--seed") {
             seed = std::strtoull(value, &end, 10);
-            if (*end != '\0' || *value == '-') return false;
+            if (*end != '\0' || *value == '-') return "--seed takes a whole number, 0 or more";
         } else if (name == "--malformed") {
             malformed = std::strtod(value, &end);
-            if (*end != '\0' || !(malformed >= 0.0 && malformed <= 1.0)) return false;
+            if (*end != '\0' || !(malformed >= 0.0 && malformed <= 1.0))
+                return "--malformed takes a fraction from 0 to 1";
         } else if (name == "--rate") {
             live.rate = std::strtod(value, &end);
-            if (*end != '\0' || !(live.rate > 0.0 && live.rate <= 100000.0)) return false;
+            if (*end != '\0' || !(live.rate > 0.0 && live.rate <= 100000.0))
+                return "--rate takes frames a second, above 0 and at most 100000";
         } else if (name == "--output") {
             output = value;
         } else if (name == "--passes-to") {
@@ -132,27 +141,29 @@ bool parseOptions(int argc, char** argv, long long& frames, std::uint64_t& seed,
             archive.secondStation = std::strtod(value, &end);
             archive.secondGiven = true;
             if (*end != '\0' || !(archive.secondStation >= 0.0 && archive.secondStation <= 1.0))
-                return false;
+                return "--second-station takes a fraction from 0 to 1";
         } else if (name == "--start") {
             int y, mo, d, h, mi, s;
             char tail;
             const int fields =
                 std::sscanf(value, "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-            if (fields != 6) return false;
+            const char* const startForm = "--start takes \"YYYY-MM-DD HH:MM:SS\" from 1970 to 2199";
+            if (fields != 6) return startForm;
             const std::chrono::year_month_day ymd{std::chrono::year{y},
                                                   std::chrono::month{static_cast<unsigned>(mo)},
                                                   std::chrono::day{static_cast<unsigned>(d)}};
             if (mo < 1 || mo > 12 || d < 1 || d > 31 || !ymd.ok() || y < 1970 || y > 2199 ||
                 h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-                return false;
+                return startForm;
             startMs = unixMs(y, mo, d, h, mi, s);
-        } else {
-            return false;
         }
     }
     // One destination, a second station only for a folder of passes, and no live passes.
-    return (archive.folder.empty() || (output.empty() && !live.on)) &&
-           (!archive.secondGiven || !archive.folder.empty());
+    if (!archive.folder.empty() && (!output.empty() || live.on))
+        return "--passes-to takes neither --output nor --live";
+    if (archive.secondGiven && archive.folder.empty()) return "--second-station needs --passes-to";
+    if (live.on && output.empty()) return "--live needs --output FILE";
+    return {};
 }
 
 }  // namespace
@@ -175,17 +186,25 @@ int writePasses(long long frames, std::uint64_t seed, std::int64_t startMs, doub
         scratch.clear();
         ok = ok && passes.add(line);
     }
-    return ok && passes.finish() ? 0 : 1;
+    return ok && passes.finish() ? 0 : 4;
+}
+
+// Status 0 when standard output took everything, else 4 with the reason, as the other programs.
+int standardOutputWritten() {
+    if (std::fflush(stdout) == 0 && std::fclose(stdout) == 0) return 0;
+    std::fprintf(stderr, "orvex-simulate: Cannot write standard output: %s\n",
+                 std::strerror(errno));
+    return 4;
 }
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return standardOutputWritten();
     }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::printf("orvex-simulate %s\n", ORVEX_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return standardOutputWritten();
     }
     long long frames = 5000;
     std::uint64_t seed = 1;
@@ -197,15 +216,18 @@ int main(int argc, char** argv) {
     bool framesGiven = false;
     for (int i = 1; i < argc; ++i)
         framesGiven = framesGiven || std::string_view(argv[i]) == "--frames";
-    if (!parseOptions(argc, argv, frames, seed, startMs, malformed, output, live, archive) ||
-        (live.on && output.empty())) {
+    if (const std::string problem =
+            parseOptions(argc, argv, frames, seed, startMs, malformed, output, live, archive);
+        !problem.empty()) {
         std::fprintf(stderr,
+                     "orvex-simulate: %s\n"
                      "usage: orvex-simulate [--frames N] [--seed S] "
                      "[--start \"YYYY-MM-DD HH:MM:SS\"] [--malformed FRACTION] [--output FILE]\n"
                      "                      [--passes-to DIR [--second-station FRACTION]]\n"
                      "       orvex-simulate --live [--rate N] [--frames N] [--seed S] "
-                     "[--malformed FRACTION] --output FILE\n");
-        return 2;
+                     "[--malformed FRACTION] --output FILE\n",
+                     problem.c_str());
+        return 1;
     }
     if (!archive.folder.empty()) {
         return writePasses(frames, seed, startMs, malformed, archive);
@@ -225,8 +247,9 @@ int main(int argc, char** argv) {
     }
     std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "orvex-simulate: cannot write %s\n", output.c_str());
-        return 1;
+        std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n", output.c_str(),
+                     std::strerror(errno));
+        return 4;
     }
     orvex::simulate::Spacecraft spacecraft(seed, startMs);
     // Damage draws from its own generator, so the undamaged lines stay those of the plain log.
@@ -248,8 +271,9 @@ int main(int argc, char** argv) {
     ok = (std::fflush(out) == 0) && ok;
     if (out != stdout) ok = (std::fclose(out) == 0) && ok;
     if (!ok) {
-        std::fprintf(stderr, "orvex-simulate: write failed\n");
-        return 1;
+        std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n",
+                     output.empty() ? "standard output" : output.c_str(), std::strerror(errno));
+        return 4;
     }
     return 0;
 }

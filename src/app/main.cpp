@@ -2,11 +2,17 @@
 // logs or a folder as one timeline).
 // orvex-decoder --version and --help print without needing a display, and
 // orvex-decoder --render … draws a plot workspace into a PNG or SVG file without one.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "export/file_replace.h"
@@ -43,18 +49,62 @@ bool displayAvailable() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// What the command line asks of the program before any window exists.
+struct Request {
+    std::string problem;  // a usage error, or empty
+    bool version = false, help = false;
+};
+
+// Only --help, -h and --version (each alone) are the program's own options; "--" ends the
+// options. Options with one dash are Qt's (-platform, -style …), which QApplication takes.
+Request parseRequest(int argc, char* argv[]) {
+    Request r;
+    bool options = true;
+    for (int i = 1; i < argc && r.problem.empty(); ++i) {
+        const std::string_view a(argv[i]);
+        if (options && a == "--") {
+            options = false;
+        } else if (a.empty()) {
+            r.problem = "a LOG operand is empty";
+        } else if (options && (a == "--version" || a == "--help" || a == "-h")) {
+            (a == "--version" ? r.version : r.help) = true;
+            if (argc != 2) r.problem = std::string(a) + " takes no other arguments";
+        } else if (options && a.starts_with("--")) {
+            r.problem = "unknown option " + std::string(a);
+        }
+    }
+    return r;
+}
+
+// Writes text to standard output and closes it, as the other two programs do: a full disk or a
+// closed output is an error (status 4) with its reason.
+int printToStandardOutput(std::string_view text) {
+    int error = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? errno : 0;
+    while (error == 0 && !text.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n > 0) text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(STDOUT_FILENO) != 0 && error == 0 && errno != EBADF) error = errno;
+    if (error == 0) return 0;
+    std::cerr << "orvex-decoder: Cannot write standard output: " << std::strerror(error) << '\n';
+    return 4;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "orvex-decoder " << ORVEX_VERSION << '\n';
-        return 0;
-    }
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::cout << kUsage;
-        return 0;
-    }
     if (orvex::ui::wantsRender(argc, argv)) return orvex::ui::renderMain(argc, argv);
+    const Request request = parseRequest(argc, argv);
+    if (!request.problem.empty()) {
+        std::cerr << "orvex-decoder: " << request.problem << "\n\n" << kUsage;
+        return 1;
+    }
+    if (request.version) {
+        return printToStandardOutput(std::string("orvex-decoder ") + ORVEX_VERSION + "\n");
+    }
+    if (request.help) return printToStandardOutput(kUsage);
     if (!displayAvailable()) {
         std::cerr << "orvex-decoder needs a graphical display; use orvex-decode for the command "
                      "line (orvex-decode --help)\n";
@@ -66,11 +116,22 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(ORVEX_APP_ID));
 
+    // What Qt left of the arguments: an option it did not take is not a log.
+    QStringList logs;
+    bool options = true;
+    for (const QString& a : QApplication::arguments().mid(1)) {
+        if (options && a == QLatin1String("--")) {
+            options = false;
+        } else if (options && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            std::cerr << "orvex-decoder: unknown option " << a.toStdString() << "\n\n" << kUsage;
+            return 1;
+        } else {
+            logs << a;
+        }
+    }
     orvex::ui::MainWindow window;
     window.show();
-    const QStringList args = QApplication::arguments();
     // One log, several logs as one timeline, or a folder of them.
-    const QStringList logs = args.mid(1);
     if (logs.size() == 1 && QFileInfo(logs.front()).isDir()) {
         window.openFolder(logs.front());
     } else if (!logs.isEmpty()) {

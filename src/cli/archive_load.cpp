@@ -10,7 +10,11 @@ namespace orvex::cli {
 
 bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,
                         const Options& options, std::ostream& err) {
-    return reportLoad(loadLogs(session, logs, {options.recursive, options.keepDuplicates}), err);
+    const LoadResult result = loadLogs(session, logs, {options.recursive, options.keepDuplicates});
+    for (const std::string& warning : result.skippedEntries) {
+        err << "orvex-decode: warning: " << warning << '\n';
+    }
+    return reportLoad(result, err);
 }
 
 }  // namespace orvex::cli

@@ -121,6 +121,10 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
     if (!extras.empty() || (command.needsLog && p.logs.size() < 1 + trailing)) {
         return p.options.command + " takes " + command.operands;
     }
+    // An empty operand names no file and no index; taking it for one reads past the operands.
+    if (std::any_of(p.logs.begin(), p.logs.end(), [](const std::string& o) { return o.empty(); })) {
+        return p.options.command + " takes " + command.operands + ", none of them empty";
+    }
     if (command.needsRow) p.row = p.logs.back(), p.logs.pop_back();
     if (command.needsIndex) p.index = p.logs.back(), p.logs.pop_back();
     const bool table = p.options.command == "table" || p.options.command == "csv";
@@ -136,6 +140,7 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
     }
     if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
     if (p.outputGiven && p.options.output.empty()) return "--output takes a PREFIX";
+    if (p.limitsGiven && p.limitsFile.empty()) return "--limits takes a FILE";
     if (p.options.command == "csv" && !p.outputGiven && isArchive(p.logs)) {
         return "csv of several logs or a folder needs --output PREFIX";
     }
@@ -279,8 +284,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return printLimitExcursions(parsed.logs, options, out, err);
     }
     options.operands = {parsed.logs.front()};
-    if (!parsed.index.empty()) options.operands.push_back(parsed.index);
-    if (!parsed.row.empty()) options.operands.push_back(parsed.row);
+    const Command& command = *findCommand(options.command);
+    if (command.needsIndex) options.operands.push_back(parsed.index);
+    if (command.needsRow) options.operands.push_back(parsed.row);
     if (options.follow) return followCommand(options, out, err);
 
     Session session;

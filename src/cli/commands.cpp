@@ -44,7 +44,7 @@ bool reportLoad(const LoadResult& result, std::ostream& err) {
         return false;
     }
     for (const std::string& line : describeWarnings(result.report)) {
-        err << "warning: " << line << '\n';
+        err << "orvex-decode: warning: " << line << '\n';
     }
     return true;
 }
@@ -65,13 +65,21 @@ bool seriesIndex(const std::string& index, int& value, std::ostream& err) {
     const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), value);
     if (ec != std::errc{} || end != index.data() + index.size() || value < kFirstIndex ||
         value > kLastIndex) {
-        err << "orvex-decode: INDEX must be a whole number from 1 to 363\n";
+        err << "orvex-decode: INDEX must be a whole number, one of " << parameterIndexRanges()
+            << " (orvex-decode parameters lists them)\n";
         return false;
     }
-    if (value != kBeaconIndex && value != kClockReferenceIndex && findParameter(value) == nullptr) {
-        err << "orvex-decode: no parameter has the index " << value << "; INDEX is 1 (beacons), "
-            << "2 (time frames) or one of " << parameterIndexRanges()
-            << " (orvex-decode parameters lists them)\n";
+    // The beacon and clock-reference scans give no series lines: their lists are what the
+    // beacons and timeframes commands print.
+    if (value == kBeaconIndex || value == kClockReferenceIndex) {
+        err << "orvex-decode: index " << value << " is no parameter; "
+            << (value == kBeaconIndex ? "beacons" : "timeframes") << " LOG prints the "
+            << (value == kBeaconIndex ? "beacon texts" : "time frames") << '\n';
+        return false;
+    }
+    if (findParameter(value) == nullptr) {
+        err << "orvex-decode: no parameter has the index " << value << "; INDEX is one of "
+            << parameterIndexRanges() << " (orvex-decode parameters lists them)\n";
         return false;
     }
     return true;

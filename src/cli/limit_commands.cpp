@@ -42,7 +42,7 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     const LimitsLoad limits = loadLimits(options.limitsFile);
     for (std::size_t at = 0; at < limits.message.size();) {  // one warning a line
         const std::size_t end = limits.message.find('\n', at);
-        err << "warning: " << limits.message.substr(at, end - at) << '\n';
+        err << "orvex-decode: warning: " << limits.message.substr(at, end - at) << '\n';
         at = end == std::string::npos ? end : end + 1;
     }
     out << "index\tcaption\tstate\tfrom\tto\tworst\tframes\n";

@@ -5,10 +5,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "decode/packet_decoder.h"
+#include "ingest/input_file.h"
 
 namespace orvex {
 namespace {
@@ -141,6 +140,13 @@ std::string LimitsProblem::text() const {
 LimitsRead readLimits(std::string_view text, std::string_view source) {
     LimitsRead read;
     Reader reader(source);
+    if (nestingDepth(text, true) > kMaxNesting) {
+        // The TOML reader recurses once a level and has no bound of its own.
+        read.problems.push_back(
+            {std::string(source), 1, 1,
+             "nested deeper than " + std::to_string(kMaxNesting) + " levels; not a limits file"});
+        return read;
+    }
     try {
         const toml::table root = toml::parse(text, source);
         for (const auto& [key, node] : root) reader.entry(key, node, read.limits);
@@ -152,15 +158,14 @@ LimitsRead readLimits(std::string_view text, std::string_view source) {
 }
 
 LimitsRead readLimitsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::string reason;
+    if (!readSideFile(path, text, reason)) {
         LimitsRead read;
-        read.problems.push_back({path, 0, 0, "cannot be read"});
+        read.problems.push_back({path, 0, 0, reason});
         return read;
     }
-    std::ostringstream text;  // a limits file is a few kilobytes
-    text << in.rdbuf();
-    return readLimits(text.str(), path);
+    return readLimits(text, path);
 }
 
 const LimitSet& shippedLimits() {

@@ -89,6 +89,8 @@ std::string csvOutputPath(const std::string& logPath, const CsvExportSet& set) {
 }
 
 std::string csvTargetPath(const CsvSource& source, const CsvExportSet& set) {
+    // Standard input has no name to put the files beside; they go to the working folder.
+    if (source.outputPrefix.empty() && source.logPath == "-") return csvOutputPath("stdin", set);
     if (source.outputPrefix.empty()) return csvOutputPath(source.logPath, set);
     return std::string(source.outputPrefix).append(set.suffix);
 }

@@ -236,4 +236,19 @@ std::string replaceFile(const std::string& target, const std::function<bool(cons
     return error == 0 ? std::string{} : std::strerror(error);
 }
 
+std::string replaceFileSparing(const std::string& target, const std::vector<std::string>& inputs,
+                               const std::function<bool(const ByteSink&)>& fill,
+                               const ReplaceHooks& hooks) {
+    for (const std::string& input : inputs) {
+        if (target == input || sameFile(target, input)) return "that is the log itself";
+    }
+    return replaceFile(target, fill, hooks);
+}
+
+std::string replaceFileWith(const std::string& target, const std::vector<std::string>& inputs,
+                            std::string_view content, const ReplaceHooks& hooks) {
+    return replaceFileSparing(
+        target, inputs, [content](const ByteSink& sink) { return sink(content); }, hooks);
+}
+
 }  // namespace orvex

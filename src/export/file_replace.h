@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvex {
 
@@ -46,5 +47,16 @@ struct ReplaceHooks {
 using ByteSink = std::function<bool(std::string_view bytes)>;
 std::string replaceFile(const std::string& target, const std::function<bool(const ByteSink&)>& fill,
                         const ReplaceHooks& hooks = {});
+
+// replaceFile for a file written while logs (and other inputs) are open: refused with "that is
+// the log itself" when target names one of inputs under any name (the same path, a symbolic or a
+// hard link), so an export can never overwrite what it was made from.
+std::string replaceFileSparing(const std::string& target, const std::vector<std::string>& inputs,
+                               const std::function<bool(const ByteSink&)>& fill,
+                               const ReplaceHooks& hooks = {});
+
+// The same for content already in memory (a picture a toolkit rendered).
+std::string replaceFileWith(const std::string& target, const std::vector<std::string>& inputs,
+                            std::string_view content, const ReplaceHooks& hooks = {});
 
 }  // namespace orvex

@@ -18,6 +18,7 @@ constexpr std::string_view kPrefix = "PACKET";
 constexpr std::size_t kFirstPadding = 102;  // 0-based: after byte 32 at columns 101-102
 constexpr std::size_t kReceiveTimeStart = 144;
 
+#if !defined(__SSE2__)
 // Upper-case hex digits only: a lower-case digit makes the line non-standard, since its text
 // could not be written back from the byte.
 constexpr std::array<signed char, 256> kUpperHex = [] {
@@ -30,7 +31,6 @@ constexpr std::array<signed char, 256> kUpperHex = [] {
     return digits;
 }();
 
-#if !defined(__SSE2__)
 // Two upper-case hex digits, read as one little-endian 16-bit word, to their byte; -1 for any
 // other pair. One look-up a byte instead of two: this runs for every byte of a log.
 const std::array<std::int16_t, 65536> kUpperHexPairs = [] {

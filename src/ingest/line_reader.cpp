@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "ingest/input_file.h"
+
 namespace orvex {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
@@ -162,24 +164,27 @@ bool LineReader::readMore() {
 bool LineReader::open(const std::string& path, std::string& reason) {
     const bool standardInput = path == "-";
     struct stat info {};
-    if ((standardInput ? ::fstat(STDIN_FILENO, &info) : ::stat(path.c_str(), &info)) != 0) {
-        reason = std::strerror(errno);
+    InputFile input;
+    if (standardInput) {
+        if (::fstat(STDIN_FILENO, &info) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+            reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "a device, not a log file";
+            return false;
+        }
+    } else if (!openInput(path, InputKind::StreamedLog, input, reason)) {
         return false;
+    } else {
+        info = input.info();
     }
-    if (S_ISDIR(info.st_mode)) {
-        reason = std::strerror(EISDIR);
-        return false;
-    }
-    // A device never ends (/dev/zero) or is a terminal: neither is a log.
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
-        reason = "a device, not a log file";
-        return false;
-    }
-    file_ = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+    file_ = standardInput ? stdin : ::fdopen(input.fd(), "rb");
     if (file_ == nullptr) {
         reason = std::strerror(errno);
         return false;
     }
+    if (!standardInput) input.release();
     ownsFile_ = !standardInput;
     fileSize_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
     // A small log needs no megabyte of buffer (a file that grows meanwhile is still read whole).

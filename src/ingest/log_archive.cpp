@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ingest/duplicate_window.h"
+#include "ingest/input_file.h"
 #include "ingest/line_parser.h"
 #include "ingest/merged_lines.h"
 
@@ -129,35 +130,14 @@ ArchiveLoad loadArchive(const std::vector<std::string>& paths, std::int32_t star
     return out;
 }
 
-std::vector<std::string> listLogFiles(const std::string& folder, bool recursive,
-                                      std::string& error) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> logs;
-    std::error_code ec;
-    const auto take = [&logs](const fs::directory_entry& entry) {
-        std::error_code e;
-        if (entry.path().extension() == ".log" && entry.is_regular_file(e)) {
-            logs.push_back(entry.path().string());
-        }
-    };
-    const auto options = fs::directory_options::skip_permission_denied;
-    if (recursive) {
-        for (fs::recursive_directory_iterator it(folder, options, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            take(*it);
-        }
-    } else {
-        for (fs::directory_iterator it(folder, options, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            take(*it);
-        }
+std::vector<std::string> listLogFiles(const std::string& folder, bool recursive, std::string& error,
+                                      std::vector<std::string>* warnings) {
+    FolderListing listing = listFolderLogs(folder, recursive);
+    error = std::move(listing.error);
+    if (warnings != nullptr) {
+        warnings->insert(warnings->end(), listing.warnings.begin(), listing.warnings.end());
     }
-    if (ec) {
-        error = "Cannot open " + folder + ": " + ec.message();
-        return {};
-    }
-    std::sort(logs.begin(), logs.end());
-    return logs;
+    return std::move(listing.logs);
 }
 
 }  // namespace orvex

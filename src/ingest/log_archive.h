@@ -40,8 +40,9 @@ ArchiveLoad loadArchive(const std::vector<std::string>& paths, std::int32_t star
                         const ArchiveOptions& options = {}, const LoadHooks& hooks = {});
 
 // The *.log files of a folder (and of its sub-folders when recursive), sorted by path; a
-// failure to read the folder gives its reason in error.
-std::vector<std::string> listLogFiles(const std::string& folder, bool recursive,
-                                      std::string& error);
+// failure to read the folder or one below it gives its reason in error, and the *.log entries
+// skipped (dangling or looping links, not regular files) are added to warnings when given.
+std::vector<std::string> listLogFiles(const std::string& folder, bool recursive, std::string& error,
+                                      std::vector<std::string>* warnings = nullptr);
 
 }  // namespace orvex

@@ -36,6 +36,9 @@ struct LoadResult {
     LoadReport report;
     FrameStore frames;             // every stored line with its frame time
     std::int32_t clockOffset = 0;  // as the last usable clock-reference frame set it
+    // Entries of the folders given that were passed over (a dangling link, a FIFO named *.log),
+    // each naming the entry and why; the load goes on without them.
+    std::vector<std::string> skippedEntries;
 };
 
 // Optional observers of a running load.

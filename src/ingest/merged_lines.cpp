@@ -8,6 +8,7 @@
 
 #include "ingest/clock_reference.h"
 #include "ingest/log_loader.h"
+#include "ingest/input_file.h"
 
 namespace orvex {
 
@@ -19,8 +20,12 @@ constexpr double kLeading = -std::numeric_limits<double>::infinity();
 // the file's first few kilobytes: enough to place the file without reading it all now.
 std::optional<double> firstKeyOf(const std::string& path) {
     constexpr std::size_t kPeek = 4096;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    InputFile input;
+    std::string reason;
+    if (!openInput(path, InputKind::RegularLog, input, reason)) return std::nullopt;
+    std::FILE* file = ::fdopen(input.fd(), "rb");
     if (file == nullptr) return std::nullopt;
+    input.release();
     char text[kPeek];
     const std::size_t got = std::fread(text, 1, kPeek, file);
     const bool whole = got < kPeek && std::feof(file) != 0;

@@ -40,14 +40,14 @@ bool isLogFolder(const std::string& path) {
 }
 
 std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands, bool recursive,
-                                           std::string& error) {
+                                           std::string& error, std::vector<std::string>* warnings) {
     std::vector<std::string> paths;
     for (const std::string& operand : operands) {
         if (!isLogFolder(operand)) {
             paths.push_back(operand);
             continue;
         }
-        const std::vector<std::string> found = listLogFiles(operand, recursive, error);
+        const std::vector<std::string> found = listLogFiles(operand, recursive, error, warnings);
         if (error.empty() && found.empty()) error = operand + " holds no .log files";
         if (!error.empty()) return {};
         paths.insert(paths.end(), found.begin(), found.end());

@@ -25,9 +25,11 @@ LoadResult openArchive(Session& session, const std::vector<std::string>& paths,
 
 // The files named by operands that are files or folders (a folder: its *.log files, of its
 // sub-folders too when recursive). Empty with the reason in error when a folder cannot be read
-// or holds no log ("F holds no .log files").
+// or holds no log ("F holds no .log files"); the *.log entries skipped are added to warnings when
+// given.
 std::vector<std::string> expandLogOperands(const std::vector<std::string>& operands, bool recursive,
-                                           std::string& error);
+                                           std::string& error,
+                                           std::vector<std::string>* warnings = nullptr);
 // True when the path is a folder.
 bool isLogFolder(const std::string& path);
 

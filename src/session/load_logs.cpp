@@ -29,7 +29,9 @@ LoadResult loadLogs(Session& session, const std::vector<std::string>& logs,
         }
     }
     std::string error;
-    const std::vector<std::string> paths = expandLogOperands(logs, options.recursive, error);
+    std::vector<std::string> skipped;
+    const std::vector<std::string> paths =
+        expandLogOperands(logs, options.recursive, error, &skipped);
     if (!error.empty()) {
         if (error.ends_with(" holds no .log files") && !options.recursive) {
             error += " (--recursive looks into its sub-folders)";
@@ -38,7 +40,9 @@ LoadResult loadLogs(Session& session, const std::vector<std::string>& logs,
     }
     const std::string folder = logs.size() == 1 ? logs[0] : std::string();
     try {
-        return openArchive(session, paths, folder, {options.keepDuplicates}, hooks);
+        LoadResult result = openArchive(session, paths, folder, {options.keepDuplicates}, hooks);
+        result.skippedEntries = std::move(skipped);
+        return result;
     } catch (const std::bad_alloc&) {
         return refused("Not enough memory to load " + std::to_string(paths.size()) + " logs");
     }

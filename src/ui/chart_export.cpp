@@ -2,13 +2,16 @@
 // saved file still says what it shows, under a file name made from the log and the parameter.
 #include <qcustomplot.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QSvgGenerator>
 
 #include "ui/chart_view.h"
+#include "ui/safe_save.h"
 
 namespace orvex::ui {
 namespace {
@@ -57,28 +60,40 @@ QString ChartView::suggestedFileName() const {
     return (fileName_.isEmpty() ? QStringLiteral("chart") : fileName_) + kPngSuffix;
 }
 
-bool ChartView::saveTo(const QString& path) {
+bool ChartView::saveTo(const QString& path, QString* reason) {
     hideReadout();
-    const TitleRow title(plot_, title_);
-    return render(path);
+    QByteArray bytes;
+    {
+        const TitleRow title(plot_, title_);
+        bytes = render(path.endsWith(kSvgSuffix, Qt::CaseInsensitive));
+    }
+    const QString why =
+        bytes.isEmpty() ? QStringLiteral("the chart could not be drawn")
+                        : saveBytes(path, bytes, inputs_ ? inputs_() : std::vector<std::string>{});
+    if (reason != nullptr) *reason = why;
+    return why.isEmpty();
 }
 
-bool ChartView::render(const QString& path) {
+QByteArray ChartView::render(bool svg) {
     const bool laidOut = plot_->isVisible() && plot_->width() > 0 && plot_->height() > 0;
     const int width = laidOut ? plot_->width() : kExportWidth;
     const int height = laidOut ? plot_->height() : kExportHeight;
-    if (!path.endsWith(kSvgSuffix, Qt::CaseInsensitive)) return plot_->savePng(path, width, height);
-
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(QSize(width, height));
-    svg.setViewBox(QRect(0, 0, width, height));
-    svg.setTitle(title_);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!svg) {
+        const QImage image = plot_->toPixmap(width, height, 1.0).toImage();
+        return image.save(&buffer, "PNG") ? bytes : QByteArray();
+    }
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(width, height));
+    generator.setViewBox(QRect(0, 0, width, height));
+    generator.setTitle(title_);
     QCPPainter painter;
-    if (!painter.begin(&svg)) return false;
+    if (!painter.begin(&generator)) return {};
     plot_->toPainter(&painter, width, height);
-    painter.end();
-    return QFileInfo(path).size() > 0;
+    return painter.end() ? bytes : QByteArray();
 }
 
 void ChartView::saveInteractively() {
@@ -100,10 +115,10 @@ void ChartView::saveInteractively() {
         !path.endsWith(kPngSuffix, Qt::CaseInsensitive)) {
         path += kPngSuffix;
     }
-    if (!saveTo(path)) {
-        QMessageBox::warning(
-            this, tr("Save chart"),
-            tr("The chart could not be written to %1.").arg(QDir::toNativeSeparators(path)));
+    if (QString reason; !saveTo(path, &reason)) {
+        QMessageBox::warning(this, tr("Save chart"),
+                             tr("The chart could not be written to %1: %2.")
+                                 .arg(QDir::toNativeSeparators(path), reason));
     }
 }
 

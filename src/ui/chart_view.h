@@ -47,6 +47,9 @@ class ChartView : public QWidget {
     // How "Save chart…" asks for a path, given the suggested one; tests replace it.
     using SaveChooser = std::function<QString(const QString& suggested)>;
     void setSaveChooser(SaveChooser chooser) { chooseSavePath_ = std::move(chooser); }
+    // The files the shown log was loaded from, which a saved chart may never replace.
+    using Inputs = std::function<std::vector<std::string>()>;
+    void setInputs(Inputs inputs) { inputs_ = std::move(inputs); }
 
     int pointCount() const;
     // Category-axis ticks currently set (rows, counted from 1) and the label of each.
@@ -54,8 +57,9 @@ class ChartView : public QWidget {
     QVector<QString> tickLabels() const;
     // Text of the hover readout; empty while it is hidden.
     QString readoutText() const;
-    // Writes the chart with its title: an SVG drawing when the path ends in ".svg", else PNG.
-    bool saveTo(const QString& path);
+    // Writes the chart with its title: an SVG drawing when the path ends in ".svg", else PNG,
+    // through the safe replacement; false with the reason when given.
+    bool saveTo(const QString& path, QString* reason = nullptr);
     // Whether fewer than all rows are in view.
     bool isZoomed() const;
 
@@ -81,7 +85,7 @@ class ChartView : public QWidget {
     void labelEvery(int step, int first, int last);
     void fitValueAxis();
     void applyFont();
-    bool render(const QString& path);
+    QByteArray render(bool svg);
     void updateDrawingDensity();
     int rowCount() const { return static_cast<int>(labels_.size()); }
 
@@ -95,6 +99,7 @@ class ChartView : public QWidget {
     int categoriesPerLabel_ = 1;
     RowTimes rowTimes_;
     SaveChooser chooseSavePath_;
+    Inputs inputs_;
     QString title_, unit_, fileName_;
     double homeLower_ = 0.0, homeUpper_ = 0.0;  // value-axis range of the whole series
     double lowest_ = 0.0, highest_ = 0.0;       // the finite values' extremes

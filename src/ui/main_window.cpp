@@ -30,6 +30,7 @@
 #include "ui/page_tabs.h"
 #include "ui/plots/plot_hooks.h"
 #include "ui/plots/plots_window.h"
+#include "ui/safe_save.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -219,6 +220,7 @@ void MainWindow::buildChartFrame(QWidget* central) {
     chart_->setFont(sansFont());
     chart_->setGeometry(8, 16, 793, 345);
     chart_->setToolTip(QStringLiteral("graphical value"));
+    chart_->setInputs([this] { return inputsOf(session_); });
 }
 
 void MainWindow::buildListsAndCounters(QWidget* central) {

@@ -72,12 +72,13 @@ TEST_F(ArchiveCliTest, FolderAndLogsPrintWhatTheMergedLogPrints) {
 
 TEST_F(ArchiveCliTest, WarningsNameFileAndLineAndTheDuplicatesDropped) {
     const CliRun r = run({"frames", folder});
-    EXPECT_EQ(
-        r.err,
-        "warning: 1 line(s) without a receive time; their frame time counts from 30.12.1899\n"
-        "warning: 1 duplicate frame(s) dropped: another log holds the same bytes within 10 s\n"
-        "warning: " +
-            b + ":2: no receive time at columns 145-157\n");
+    EXPECT_EQ(r.err,
+              "orvex-decode: warning: 1 line(s) without a receive time; their frame time counts "
+              "from 30.12.1899\n"
+              "orvex-decode: warning: 1 duplicate frame(s) dropped: another log holds the same "
+              "bytes within 10 s\n"
+              "orvex-decode: warning: " +
+                  b + ":2: no receive time at columns 145-157\n");
     const CliRun kept = run({"frames", "--keep-duplicates", a, b});
     EXPECT_EQ(kept.out.size(), r.out.size() + 179);  // one more stored frame line
 }

@@ -228,3 +228,40 @@ TEST_F(CliRobustness, FileNamesArePrintedAsTheirBytes) {
 
 }  // namespace
 }  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// An empty operand names no log, index or row; before it was refused, "series LOG ''" read past
+// the operands it had.
+TEST(CliOperands, EmptyOperandsAndTheNonParameterIndicesAreUsageErrorsThatSayWhy) {
+    const test::TempDir dir;
+    const std::string log = dir.writeLog("pass.log", {packetLine(0x02, 0x19, kT0, {{11, 0xE5}})});
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"series", log, ""}, "series takes LOG INDEX, none of them empty"},
+        {{"series", "", "33"}, "series takes LOG INDEX, none of them empty"},
+        {{"explain", log, "33", ""}, "explain takes LOG INDEX ROW, none of them empty"},
+        {{"explain", log, "", "last"}, "explain takes LOG INDEX ROW, none of them empty"},
+        {{"frames", ""}, "frames takes LOG"},
+        {{"frames", log, ""}, "none of them empty"},
+        {{"current", "--", ""}, "none of them empty"},
+        {{"limits", log, "--limits", ""}, "--limits takes a FILE"},
+        {{"series", log, "1"}, "index 1 is no parameter; beacons LOG prints the beacon texts"},
+        {{"series", log, "2"}, "index 2 is no parameter; timeframes LOG prints the time frames"},
+        {{"series", log, "0"}, "INDEX must be a whole number, one of 33-38"},
+        {{"series", log, "-1"}, "INDEX must be a whole number, one of 33-38"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_TRUE(r.err.starts_with("orvex-decode: ")) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.message;
+    }
+}
+
+}  // namespace
+}  // namespace orvex

@@ -134,7 +134,8 @@ TEST(LimitsFile, AMalformedUserFileLeavesTheShippedLimitsAndSaysSo) {
         << load.message;
     EXPECT_NE(load.message.find("the shipped limits apply"), std::string::npos);
     const LimitsLoad missing = loadLimits((dir.path() / "none.toml").string());
-    EXPECT_NE(missing.message.find("none.toml: cannot be read"), std::string::npos);
+    EXPECT_NE(missing.message.find("none.toml: No such file or directory"), std::string::npos)
+        << missing.message;
     EXPECT_EQ(missing.limits.find(33)->yellowLow, 3.5);
 }
 

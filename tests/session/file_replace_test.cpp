@@ -5,12 +5,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "session/csv_dialog_model.h"
@@ -299,6 +302,80 @@ TEST(TemporaryNames, AreHiddenBesideTheTargetAndNameTheProcess) {
     EXPECT_EQ(temporaryTemplate("/data/k_adcs_2.csv", 42),
               "/data/.k_adcs_2.csv.orvex-tmp-42-XXXXXX");
     EXPECT_EQ(temporaryTemplate("k.csv", 7), ".k.csv.orvex-tmp-7-XXXXXX");
+}
+
+}  // namespace
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// Pictures, workspaces and plot CSV files go through replaceFileWith with the loaded logs (and
+// the workspace read) as the inputs it spares.
+TEST(SparingReplace, NoInputIsATargetUnderAnyNameAndOtherTargetsAreReplacedWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir)> arrange;  // makes out.png
+        const char* refused;                               // empty: written
+    };
+    const std::vector<Case> cases = {
+        {"a new file", [](const fs::path&) {}, ""},
+        {"an older picture",
+         [](const fs::path& d) { std::ofstream(d / "out.png", std::ios::binary) << "old"; }, ""},
+        {"a symbolic link to the log",
+         [](const fs::path& d) { fs::create_symlink("a.log", d / "out.png"); },
+         "that is the log itself"},
+        {"a hard link of the log",
+         [](const fs::path& d) { fs::create_hard_link(d / "a.log", d / "out.png"); },
+         "that is the log itself"},
+        {"a hard link of the workspace",
+         [](const fs::path& d) { fs::create_hard_link(d / "w.json", d / "out.png"); },
+         "that is the log itself"},
+        {"a folder", [](const fs::path& d) { fs::create_directory(d / "out.png"); },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        const std::string log = dir.writeFile("a.log", "the log\n");
+        const std::string workspace = dir.writeFile("w.json", "{}");
+        c.arrange(dir.path());
+        const std::string target = (dir.path() / "out.png").string();
+        const std::string reason = replaceFileWith(target, {log, workspace}, "picture");
+        EXPECT_NE(reason.find(c.refused), std::string::npos) << reason;
+        EXPECT_EQ(reason.empty(), *c.refused == '\0') << reason;
+        EXPECT_EQ(readFile(log), "the log\n");
+        EXPECT_EQ(readFile(workspace), "{}");
+        if (reason.empty()) {
+            EXPECT_EQ(readFile(target), "picture");
+        }
+        EXPECT_TRUE(temporaries(dir.path()).empty());
+    }
+    // The same name as an input (the log given as --output) is refused before anything opens.
+    const test::TempDir dir;
+    const std::string log = dir.writeFile("b.png", "the log\n");
+    EXPECT_EQ(replaceFileWith(log, {log}, "picture"), "that is the log itself");
+    EXPECT_EQ(readFile(log), "the log\n");
+}
+
+TEST(SparingReplace, AFullDiskKeepsTheOlderFileAndLeavesNoTemporary) {
+    const test::TempDir dir;
+    const std::string target = dir.writeFile("out.svg", "older");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file-size limit stands in for a full disk; its signal ignored, writes fail EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string reason = replaceFileWith(target, {}, std::string(100000, 'x'));
+        ::_exit(reason == std::strerror(EFBIG) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(target), "older");
+    EXPECT_TRUE(temporaries(dir.path()).empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <qcustomplot.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "session/chart_series.h"
 
@@ -285,6 +288,35 @@ class ChartViewTest : public QObject {
         const QByteArray content = file.readAll();
         QVERIFY(content.startsWith("<?xml") || content.contains("<svg"));
         QVERIFY(content.contains("Battery Voltage [V]"));
+    }
+
+    void savedPicturesNeverReplaceTheLogAndKeepAnOlderFileWhole() {
+        view_->showChart(series(20));
+        view_->setDescription(QStringLiteral("Battery Voltage [V]"), QStringLiteral("V"),
+                              QStringLiteral("chart"));
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("pass.log"));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the log\n");
+        file.close();
+        view_->setInputs([&] { return std::vector<std::string>{log.toStdString()}; });
+        for (const QString& name : {QStringLiteral("chart.png"), QStringLiteral("chart.svg")}) {
+            const QString path = dir.filePath(name);
+            QVERIFY(QFile::link(log, path));
+            QString reason;
+            QVERIFY(!view_->saveTo(path, &reason));
+            QCOMPARE(reason, QStringLiteral("that is the log itself"));
+            QVERIFY(!view_->saveTo(log, &reason));
+            QVERIFY(QFile::remove(path));
+            QVERIFY2(view_->saveTo(path, &reason), qPrintable(reason));
+            QVERIFY(!QFileInfo(path).isSymLink());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the log\n"));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Hidden | QDir::Files);
+        QCOMPARE(left.filter(QStringLiteral("orvex-tmp")), QStringList());
+        view_->setInputs({});
     }
 
     void saveOffersTheSuggestedName() {

@@ -4,9 +4,12 @@
 #include "ui/plots/plots_window.h"
 
 #include <qcustomplot.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
@@ -18,6 +21,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "decode/packet_decoder.h"
@@ -66,6 +70,8 @@ class PlotsWindowTest : public QObject {
     void cursorReadoutHasFullDates();
     void csvOfTheVisibleRange();
     void workspaceRoundTrip();
+    void workspacesThatAreNoneAreRefusedWithTheirReason();
+    void exportsNeverReplaceTheLoadedLog();
     void geometryIsRemembered();
     void renderWritesAnImageOfTheAskedSize();
     void renderExitStatuses();
@@ -381,6 +387,98 @@ void PlotsWindowTest::workspaceRoundTrip() {
     QVERIFY(!orvex::ui::parseWorkspace("{\"format\": \"other\"}", parsed, error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!orvex::ui::parseWorkspace("not json", parsed, error));
+}
+
+void PlotsWindowTest::workspacesThatAreNoneAreRefusedWithTheirReason() {
+    const auto traces = [](const QByteArray& items) {
+        return "{\"format\": \"orvex-plot-workspace\", \"panels\": [{\"traces\": [" + items +
+               "]}]}";
+    };
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i) many += "{\"index\": 33},";
+    many += "{\"index\": 33}";
+    QByteArray panels = "{\"format\": \"orvex-plot-workspace\", \"panels\": [{}";
+    for (int i = 0; i < 40; ++i) panels += ",{}";
+    panels += "]}";
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {traces("{\"index\": 99999}"), QStringLiteral("panel 1: trace 1 names no parameter")},
+        {traces("{\"index\": -1}"), QStringLiteral("trace 1 names no parameter (index -1)")},
+        {traces("{\"index\": 33}, {\"index\": 33.7}"),
+         QStringLiteral("trace 2 names no parameter (index 33.7)")},
+        {traces("{\"index\": \"33\"}"), QStringLiteral("(index missing)")},
+        {traces("{\"colour\": \"#ff0000\"}"), QStringLiteral("(index missing)")},
+        {traces(many), QStringLiteral("20001 traces, more than 136")},
+        {panels, QStringLiteral("41 panels, more than 32")},
+        {QByteArray(100000, '['), QStringLiteral("nested deeper than 64 levels")},
+        {"{\"format\": \"orvex-plot-workspace\", \"panels\": [{\"x\": 5000}]}",
+         QStringLiteral("its x names no parameter")},
+        {"{\"format\": \"orvex-plot-workspace\", \"panels\": [{\"fixedValueRanges\": "
+         "[{\"from\": 1}]}]}",
+         QStringLiteral("a value range is incomplete")},
+    };
+    for (const auto& [json, reason] : cases) {
+        orvex::WorkspaceLayout parsed;
+        QString error;
+        QVERIFY2(!orvex::ui::parseWorkspace(json, parsed, error), qPrintable(reason));
+        QVERIFY2(error.contains(reason), qPrintable(error + QStringLiteral(" / ") + reason));
+    }
+    // Files that are no workspaces are refused by the input gate, without blocking.
+    const QString fifo = dir_->filePath(QStringLiteral("fifo.json"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::vector<std::pair<QString, QString>> files = {
+        {fifo, QStringLiteral("not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("not a regular file")},
+        {dir_->path(), QStringLiteral("Is a directory")},
+        {dir_->filePath(QStringLiteral("none.json")), QStringLiteral("No such file")},
+    };
+    for (const auto& [path, reason] : files) {
+        orvex::WorkspaceLayout layout;
+        QString error;
+        QVERIFY(!orvex::ui::loadWorkspace(path, layout, error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!plots_->openWorkspace(path));
+    }
+}
+
+void PlotsWindowTest::exportsNeverReplaceTheLoadedLog() {
+    const QString log = dir_->filePath(QStringLiteral("pass.log"));
+    QVERIFY(QFile::copy(kSample, log));
+    QVERIFY(window_->openLog(log));
+    QVERIFY(canvas_->addParameter(33));
+    QFile original(log);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    const QString link = dir_->filePath(QStringLiteral("link"));
+    const std::vector<std::function<bool(const QString&, QString*)>> exports = {
+        [&](const QString& p, QString* why) { return canvas_->savePng(p, 320, 200, why); },
+        [&](const QString& p, QString* why) { return canvas_->saveSvg(p, 320, 200, why); },
+        [&](const QString& p, QString* why) { return canvas_->saveCsv(p, true, why); },
+        [&](const QString& p, QString* why) {
+            *why = orvex::ui::saveWorkspace(p, canvas_->layout(), canvas_->inputs());
+            return why->isEmpty();
+        },
+    };
+    for (const auto& write : exports) {
+        for (const bool hard : {false, true}) {
+            QFile::remove(link);
+            QVERIFY(hard ? ::link(QFile::encodeName(log).constData(),
+                                  QFile::encodeName(link).constData()) == 0
+                         : QFile::link(log, link));
+            QString why;
+            QVERIFY(!write(link, &why));
+            QCOMPARE(why, QStringLiteral("that is the log itself"));
+            QVERIFY(!write(log, &why));
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QCOMPARE(original.readAll(), before);
+            original.close();
+        }
+        // Elsewhere the export is written and replaces an older file whole.
+        const QString other = dir_->filePath(QStringLiteral("other"));
+        QString why;
+        QVERIFY2(write(other, &why), qPrintable(why));
+        QVERIFY(QFileInfo(other).size() > 0);
+    }
 }
 
 void PlotsWindowTest::geometryIsRemembered() {

@@ -41,7 +41,7 @@ int writeLive(Spacecraft& spacecraft, const LiveOptions& options) {
     if (fd < 0) {
         std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n", options.path.c_str(),
                      std::strerror(errno));
-        return 1;
+        return 4;
     }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -71,10 +71,12 @@ int writeLive(Spacecraft& spacecraft, const LiveOptions& options) {
         next += interval;
         std::this_thread::sleep_until(next);
     }
+    const int error = ok ? 0 : errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
-        std::fprintf(stderr, "orvex-simulate: write failed\n");
-        return 1;
+        std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n", options.path.c_str(),
+                     std::strerror(error != 0 ? error : errno));
+        return 4;
     }
     return 0;
 }

@@ -1,9 +1,11 @@
 // One log per pass, two stations.
 #include "pass_files.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvex::simulate {
 namespace {
@@ -108,15 +110,20 @@ bool PassFiles::writeFile(const std::string& name, const std::vector<std::string
     const std::string path = folder_ + "/" + name;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "orvex-simulate: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     bool ok = true;
     for (const std::string& line : lines) {
         ok = ok && std::fputs(line.c_str(), out) >= 0 && std::fputs("\r\n", out) >= 0;
     }
+    const int error = ok ? 0 : errno;
     ok = std::fclose(out) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "orvex-simulate: write failed: %s\n", path.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "orvex-simulate: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(error != 0 ? error : errno));
+    }
     return ok;
 }
 

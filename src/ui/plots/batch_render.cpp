@@ -10,11 +10,13 @@
 #include <string_view>
 
 #include "decode/catalogue.h"
+#include "export/file_replace.h"
 #include "session/archive.h"
 #include "session/open_log.h"
 #include "session/session.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/workspace_file.h"
+#include "ui/safe_save.h"
 
 namespace orvex::ui {
 namespace {
@@ -68,17 +70,19 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
         } else if (a == QLatin1String("--size")) {
             const auto m =
                 QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(value);
-            if (!m.hasMatch()) return "--size takes WIDTHxHEIGHT, e.g. 1600x900";
+            if (!m.hasMatch())
+                return "--size takes WIDTHxHEIGHT, each from 100 to 16000 pixels, e.g. 1600x900";
             r.width = m.captured(1).toInt();
             r.height = m.captured(2).toInt();
             if (r.width < 100 || r.height < 100 || r.width > 16000 || r.height > 16000)
-                return "--size: width and height from 100 to 16000 pixels";
+                return "--size " + value.toStdString() +
+                       ": width and height from 100 to 16000 pixels";
         } else {
             haveParameters = true;
             for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 bool ok = false;
                 const int index = part.trimmed().toInt(&ok);
-                if (!ok || findParameter(index) == nullptr)
+                if (!ok || index < 1 || findParameter(index) == nullptr)
                     return "--parameters: no parameter has the index " + part.toStdString() +
                            " (orvex-decode parameters lists them)";
                 r.parameters.push_back(index);
@@ -89,10 +93,15 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
     if (!haveParameters) {
         if (positional.size() < 2) return "WORKSPACE.json (or --parameters) and a LOG are needed";
         r.workspace = positional.takeFirst();
+    } else if (!positional.isEmpty() &&
+               positional.front().endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        return "--parameters takes the place of WORKSPACE.json; give one of the two";
     }
+    if (positional.contains(QString())) return "a LOG operand is empty";
     if (positional.isEmpty()) return "a LOG is needed";
     r.logs = positional;
     if (r.output.isEmpty()) return "--output FILE.png or FILE.svg is needed";
+    if (r.workspace.isEmpty() && !haveParameters) return "WORKSPACE.json is empty";
     const QString suffix = QFileInfo(r.output).suffix().toLower();
     if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
         return "--output must end in .png or .svg";
@@ -106,7 +115,11 @@ LoadResult loadLogs(Session& session, const RenderArgs& r) {
     for (const QString& log : r.logs) operands.push_back(QFile::encodeName(log).toStdString());
     if (operands.size() == 1 && !isLogFolder(operands[0])) return openLog(session, operands[0]);
     LoadResult failed;
-    const std::vector<std::string> files = expandLogOperands(operands, false, failed.error);
+    std::vector<std::string> skipped;
+    const std::vector<std::string> files =
+        expandLogOperands(operands, false, failed.error, &skipped);
+    for (const std::string& warning : skipped)
+        std::cerr << "orvex-decoder: warning: " << warning << '\n';
     if (!failed.error.empty()) return failed;
     const std::string folder = operands.size() == 1 ? operands[0] : std::string();
     return openArchive(session, files, folder, {r.keepDuplicates});
@@ -120,9 +133,17 @@ bool wantsRender(int argc, char* argv[]) {
     return false;
 }
 
+// Standard error carries this program's messages only: Qt's remarks about the environment of a
+// batch run (no runtime folder, no fonts configured) are not the user's business.
+void dropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) std::cerr << text.toStdString() << '\n';
+}
+
 int renderMain(int argc, char* argv[]) {
     // No display is needed: the offscreen platform draws into memory.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(dropQtMessages);
+    removeTemporaryOnSignals();
     QApplication app(argc, argv);
     RenderArgs r;
     if (const std::string problem = parseArgs(QApplication::arguments(), r); !problem.empty())
@@ -149,7 +170,8 @@ int renderMain(int argc, char* argv[]) {
         std::cerr << "orvex-decoder: " << result.error << '\n';
         return kLogNotLoadable;
     }
-    for (const std::string& line : describeWarnings(result.report)) std::cerr << line << '\n';
+    for (const std::string& line : describeWarnings(result.report))
+        std::cerr << "orvex-decoder: warning: " << line << '\n';
 
     PlotCanvas canvas;
     canvas.setSession(&session);
@@ -160,10 +182,17 @@ int renderMain(int argc, char* argv[]) {
                                  : title));
     canvas.applyLayout(layout);
     canvas.layOutFor(r.width, r.height);
-    const bool written = r.svg ? canvas.saveSvg(r.output, r.width, r.height)
-                               : canvas.savePng(r.output, r.width, r.height);
-    if (!written) {
-        std::cerr << "orvex-decoder: cannot write " << r.output.toStdString() << '\n';
+    // Neither a log nor the workspace may be the picture's target.
+    std::vector<std::string> inputs = inputsOf(session);
+    for (const QString& log : r.logs) inputs.push_back(QFile::encodeName(log).toStdString());
+    if (!r.workspace.isEmpty()) inputs.push_back(QFile::encodeName(r.workspace).toStdString());
+    const QByteArray bytes =
+        r.svg ? canvas.svgBytes(r.width, r.height) : canvas.pngBytes(r.width, r.height);
+    const QString reason = bytes.isEmpty() ? QStringLiteral("the picture could not be drawn")
+                                           : saveBytes(r.output, bytes, inputs);
+    if (!reason.isEmpty()) {
+        std::cerr << "orvex-decoder: cannot write " << r.output.toStdString() << ": "
+                  << reason.toStdString() << '\n';
         return kOutputNotWritable;
     }
     return 0;

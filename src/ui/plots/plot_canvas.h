@@ -88,10 +88,16 @@ class PlotCanvas : public QWidget {
 
     // Lays the panels out for an image of this size without showing anything (batch rendering).
     void layOutFor(int width, int height);
-    bool savePng(const QString& path, int width, int height);
-    bool saveSvg(const QString& path, int width, int height);
+    // The pictures, drawn in memory; empty when they could not be drawn.
+    QByteArray pngBytes(int width, int height);
+    QByteArray svgBytes(int width, int height);
+    // Written through the safe replacement, never over a loaded log; false with the reason.
+    bool savePng(const QString& path, int width, int height, QString* reason = nullptr);
+    bool saveSvg(const QString& path, int width, int height, QString* reason = nullptr);
     // The plotted parameters over the visible time range; false when the file cannot be written.
-    bool saveCsv(const QString& path, bool wide);
+    bool saveCsv(const QString& path, bool wide, QString* reason = nullptr);
+    // The files the shown session was loaded from, which no save may replace.
+    std::vector<std::string> inputs() const;
 
     QCustomPlot* plot() const { return plot_; }
     // The panel's axis rect, or nullptr.
@@ -153,6 +159,7 @@ class PlotCanvas : public QWidget {
     void emitLayoutChanged();
 
     QCustomPlot* plot_ = nullptr;
+    bool savePicture(const QString& path, const QByteArray& bytes, QString* reason);
     const Session* session_ = nullptr;
     SampleSource source_;
     const LimitSet* limits_ = nullptr;

@@ -302,8 +302,9 @@ bool PlotsWindow::openWorkspace(const QString& path) {
 }
 
 bool PlotsWindow::saveWorkspaceAs(const QString& path) {
-    if (!saveWorkspace(path, canvas_->layout())) {
-        report(tr("%1 could not be written").arg(path));
+    if (const QString reason = saveWorkspace(path, canvas_->layout(), canvas_->inputs());
+        !reason.isEmpty()) {
+        report(tr("%1 could not be written: %2").arg(path, reason));
         return false;
     }
     rememberWorkspace(path);
@@ -338,17 +339,20 @@ void PlotsWindow::exportImage(bool svg) {
                                      svg ? tr("SVG images (*.svg)") : tr("PNG images (*.png)"));
     if (path.isEmpty()) return;
     const QSize size = canvas_->size();
-    const bool ok = svg ? canvas_->saveSvg(path, size.width(), size.height())
-                        : canvas_->savePng(path, size.width(), size.height());
-    report(ok ? tr("Saved %1").arg(path) : tr("%1 could not be written").arg(path));
+    QString reason;
+    const bool ok = svg ? canvas_->saveSvg(path, size.width(), size.height(), &reason)
+                        : canvas_->savePng(path, size.width(), size.height(), &reason);
+    report(ok ? tr("Saved %1").arg(path) : tr("%1 could not be written: %2").arg(path, reason));
 }
 
 void PlotsWindow::exportCsv(bool wide) {
     const QString path =
         QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(), tr("CSV files (*.csv)"));
     if (path.isEmpty()) return;
-    report(canvas_->saveCsv(path, wide) ? tr("Saved %1 (visible time range)").arg(path)
-                                        : tr("%1 could not be written").arg(path));
+    QString reason;
+    report(canvas_->saveCsv(path, wide, &reason)
+               ? tr("Saved %1 (visible time range)").arg(path)
+               : tr("%1 could not be written: %2").arg(path, reason));
 }
 
 void PlotsWindow::report(const QString& text) {

@@ -6,9 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <cmath>
+#include <string_view>
 
+#include "decode/catalogue.h"
+#include "ingest/input_file.h"
 #include "ui/plots/plot_text.h"
+#include "ui/safe_save.h"
 
 namespace orvex::ui {
 namespace {
@@ -29,25 +33,50 @@ bool readRange(const QJsonValue& v, TimeRange& r) {
     if (!o.value(QStringLiteral("from")).isDouble() || !o.value(QStringLiteral("to")).isDouble())
         return false;
     r = {o.value(QStringLiteral("from")).toDouble(), o.value(QStringLiteral("to")).toDouble()};
-    return true;
+    return std::isfinite(r.from) && std::isfinite(r.to);
 }
 
-bool readPanel(const QJsonObject& o, PlotPanelLayout& panel) {
-    panel.xIndex = o.value(QStringLiteral("x")).toInt(0);
-    for (const QJsonValue& t : o.value(QStringLiteral("traces")).toArray()) {
-        const QJsonObject trace = t.toObject();
-        if (!trace.value(QStringLiteral("index")).isDouble()) return false;
+// The parameter index a value names, or 0 when it names none (not a whole number, no parameter).
+ParameterIndex parameterIn(const QJsonValue& v) {
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d != std::floor(d) || d < 1 || d > 100000) return 0;
+    const int index = static_cast<int>(d);
+    return findParameter(index) != nullptr ? index : 0;
+}
+
+// Empty when the panel was read, else what is wrong with it.
+QString readPanel(const QJsonObject& o, PlotPanelLayout& panel) {
+    const QJsonValue x = o.value(QStringLiteral("x"));
+    panel.xIndex = x.isUndefined() || x.toDouble(-1) == 0 ? 0 : parameterIn(x);
+    if (!x.isUndefined() && x.toDouble(-1) != 0 && panel.xIndex == 0)
+        return QStringLiteral("its x names no parameter");
+    const QJsonArray traces = o.value(QStringLiteral("traces")).toArray();
+    if (traces.size() > kMaxPanelTraces)
+        return QStringLiteral("it has %1 traces, more than %2")
+            .arg(traces.size())
+            .arg(kMaxPanelTraces);
+    for (qsizetype i = 0; i < traces.size(); ++i) {
+        const QJsonObject trace = traces.at(i).toObject();
+        const QJsonValue index = trace.value(QStringLiteral("index"));
+        if (parameterIn(index) == 0) {
+            return QStringLiteral("trace %1 names no parameter (index %2)")
+                .arg(i + 1)
+                .arg(index.isDouble() ? QString::number(index.toDouble())
+                                      : QStringLiteral("missing"));
+        }
         const QColor colour(trace.value(QStringLiteral("colour")).toString());
-        panel.traces.push_back({trace.value(QStringLiteral("index")).toInt(),
+        panel.traces.push_back({parameterIn(index),
                                 colour.isValid() ? (colour.rgb() & 0xFFFFFFu) : traceColour(0),
                                 trace.value(QStringLiteral("visible")).toBool(true)});
     }
-    for (const QJsonValue& r : o.value(QStringLiteral("fixedValueRanges")).toArray()) {
+    const QJsonArray ranges = o.value(QStringLiteral("fixedValueRanges")).toArray();
+    if (ranges.size() > kMaxPanelTraces) return QStringLiteral("it has too many value ranges");
+    for (const QJsonValue& r : ranges) {
         TimeRange range;
-        if (!readRange(r, range)) return false;
+        if (!readRange(r, range)) return QStringLiteral("a value range is incomplete");
         panel.fixedValueRanges.push_back(range);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -74,6 +103,13 @@ QByteArray workspaceJson(const WorkspaceLayout& layout) {
 }
 
 bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& error) {
+    // Qt's JSON reader recurses once a level; a workspace is four levels deep.
+    if (nestingDepth(std::string_view(json.constData(), std::size_t(json.size())), false) >
+        kMaxNesting) {
+        error =
+            QStringLiteral("nested deeper than %1 levels; not a plot workspace").arg(kMaxNesting);
+        return false;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (doc.isNull()) {
@@ -86,10 +122,17 @@ bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& er
         return false;
     }
     WorkspaceLayout read;
-    for (const QJsonValue& p : root.value(QStringLiteral("panels")).toArray()) {
+    const QJsonArray panels = root.value(QStringLiteral("panels")).toArray();
+    if (panels.size() > kMaxWorkspacePanels) {
+        error =
+            QStringLiteral("%1 panels, more than %2").arg(panels.size()).arg(kMaxWorkspacePanels);
+        return false;
+    }
+    for (qsizetype i = 0; i < panels.size(); ++i) {
         read.panels.emplace_back();
-        if (!readPanel(p.toObject(), read.panels.back())) {
-            error = QStringLiteral("a panel's trace or value range is incomplete");
+        if (const QString why = readPanel(panels.at(i).toObject(), read.panels.back());
+            !why.isEmpty()) {
+            error = QStringLiteral("panel %1: %2").arg(i + 1).arg(why);
             return false;
         }
     }
@@ -99,20 +142,19 @@ bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& er
     return true;
 }
 
-bool saveWorkspace(const QString& path, const WorkspaceLayout& layout) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(workspaceJson(layout));
-    return file.commit();
+QString saveWorkspace(const QString& path, const WorkspaceLayout& layout,
+                      const std::vector<std::string>& inputs) {
+    return saveBytes(path, workspaceJson(layout), inputs);
 }
 
 bool loadWorkspace(const QString& path, WorkspaceLayout& layout, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    std::string text;
+    std::string reason;
+    if (!readSideFile(QFile::encodeName(path).toStdString(), text, reason)) {
+        error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
-    return parseWorkspace(file.readAll(), layout, error);
+    return parseWorkspace(QByteArray(text.data(), qsizetype(text.size())), layout, error);
 }
 
 }  // namespace orvex::ui

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "session/plot_workspace.h"
 
@@ -16,7 +18,14 @@ QByteArray workspaceJson(const WorkspaceLayout& layout);
 // False with a reason when the text is no workspace.
 bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& error);
 
-bool saveWorkspace(const QString& path, const WorkspaceLayout& layout);
+// Written through the safe replacement, never over one of inputs; empty, else the reason.
+QString saveWorkspace(const QString& path, const WorkspaceLayout& layout,
+                      const std::vector<std::string>& inputs = {});
+// Read through the input gate: a regular file of a few megabytes at most, nested a few levels.
 bool loadWorkspace(const QString& path, WorkspaceLayout& layout, QString& error);
+
+// Far more than a window's worth; a file beyond them is not one a user made.
+inline constexpr int kMaxWorkspacePanels = 32;
+inline constexpr int kMaxPanelTraces = 136;
 
 }  // namespace orvex::ui

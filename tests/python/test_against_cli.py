@@ -45,7 +45,7 @@ def test_frames_and_the_load_warnings(any_log):
     assert run.status == 0
     assert log.frames == len(run.lines())
     assert log.load_report.frames == log.frames
-    warned = [line[len("warning: "):] for line in run.err.splitlines()]
+    warned = [line.removeprefix("orvex-decode: warning: ") for line in run.err.splitlines()]
     assert log.load_report.lines == warned
     for w in log.load_report.warnings:
         assert w.line >= 1 and w.reason

@@ -74,7 +74,7 @@ CASES = [
      random_bytes(3000, 8) + b"\n" + packet_line(2, 0x19, T0).encode() + b"\n"
      + random_bytes(3000, 9), True, "without a receive time"),
     ("a 10 MB line after a frame", packet_line(2, 0x19, T0).encode() + b"\n" + b"A" * (10 << 20),
-     True, "without a receive time"),
+     True, "longer than 65536 bytes"),
     ("receive time of 13 nines", with_receive_time(packet_line(2, 0x19, 0), "9" * 13).encode(),
      True, ""),
     ("reference frame with invalid BCD", invalid_bcd(), True, "not a BCD number"),
@@ -104,7 +104,7 @@ def test_bad_logs_are_refused_or_loaded_as_the_cli_does(tmp_path, name, content,
     else:
         assert run.status == 0, run.err
         log = orvex.load(path)
-        warned = [line[len("warning: "):] for line in run.err.splitlines()]
+        warned = [line.removeprefix("orvex-decode: warning: ") for line in run.err.splitlines()]
         assert log.load_report.lines == warned
         assert message in "\n".join(warned)
         assert [f"{i}\t{t}" for i, t in log.current().items()] == run.lines()

@@ -8,7 +8,7 @@
 namespace orvex {
 struct Session;
 struct LoadResult;
-}
+}  // namespace orvex
 
 namespace orvex::cli {
 
@@ -23,12 +23,19 @@ struct Options {
     bool keepDuplicates = false;  // keep the frames two logs hold both
     std::string output;           // csv: the prefix of the files' paths, or empty
     bool follow = false;          // frames, timeframes, series, beacons: follow the growing log
+    std::string derivedFile;      // derived parameters: their file, or empty
 };
 
 // The parameter indices as ranges: "33-38, 41-43, ...".
 std::string parameterIndexRanges();
-// index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated.
-int printParameters(std::ostream& out);
+// index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated; the
+// session's derived parameters after them with their expression.
+int printParameters(const Session& session, std::ostream& out);
+// Reads options.derivedFile into the session when given; its problems are warnings on err.
+// False (with the reason on err) when the file cannot be read at all.
+bool useDerivedForCommand(Session& session, const Options& options, std::ostream& err);
+// Warns once per derived parameter whose result was no finite number at some frames.
+void reportDerivedDomain(const Session& session, std::ostream& err);
 // Loads a log into the session as the window's Open does and reports on err: the reason when it
 // cannot be loaded (false), otherwise its warnings (true).
 bool loadForCommand(Session& session, const std::string& log, std::ostream& err);
@@ -36,8 +43,9 @@ bool loadForCommand(Session& session, const std::string& log, std::ostream& err)
 bool reportLoad(const LoadResult& result, std::ostream& err);
 
 // The series command's INDEX as a number; false with the message on err when no parameter,
-// nor the beacons (1) or time frames (2), has it.
-bool seriesIndex(const std::string& index, int& value, std::ostream& err);
+// nor the beacons (1) or time frames (2), nor a derived parameter of the session, has it.
+bool seriesIndex(const std::string& index, int& value, std::ostream& err,
+                 const Session* session = nullptr);
 // The same for the operands of a command: one log as loadForCommand does it, several logs or a
 // folder as one archive (warnings naming file and line).
 bool loadLogsForCommand(Session& session, const std::vector<std::string>& logs,

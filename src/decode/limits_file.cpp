@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "decode/derived_file.h"
 #include "decode/packet_decoder.h"
 
 namespace orvex {
@@ -30,15 +31,6 @@ class Reader {
     bool checkOrder(const toml::key& key, const ParameterLimits& l);
     std::string_view source_;
 };
-
-// The kind of values a row gives, judged by its conversion of an all-zero frame.
-Value::Type valueTypeOf(const ParameterRow& row) {
-    try {
-        return row.convert(FrameBytes{}).type();
-    } catch (const ScanError&) {
-        return Value::Type::Whole;
-    }
-}
 
 bool Reader::bound(const toml::key& key, const toml::node& value, std::optional<double>& into) {
     if (!value.is_number()) {
@@ -77,9 +69,10 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
     int index = 0;
     const std::string_view name = key.str();
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), index);
-    const ParameterRow* row =
-        ec == std::errc{} && end == name.data() + name.size() ? parameterRow(index) : nullptr;
-    if (row == nullptr) {
+    const bool number = ec == std::errc{} && end == name.data() + name.size();
+    const ParameterRow* row = number ? parameterRow(index) : nullptr;
+    const bool derived = number && isDerivedIndex(index);  // numbers computed from others
+    if (row == nullptr && !derived) {
         problem(key.source(), "no parameter has the index \"" + std::string(name) + "\"");
         return;
     }
@@ -88,7 +81,7 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
         problem(node.source(), std::string("[").append(name).append("] must be a table of limits"));
         return;
     }
-    const Value::Type type = valueTypeOf(*row);
+    const Value::Type type = derived ? Value::Type::Real : valueTypeOf(*row);
     const bool numeric = type == Value::Type::Whole || type == Value::Type::Real;
     ParameterLimits l;
     bool ok = true;
@@ -134,6 +127,23 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
 
 }  // namespace
 
+Value::Type valueTypeOf(const ParameterRow& row) {
+    try {
+        return row.convert(FrameBytes{}).type();
+    } catch (const ScanError&) {
+        return Value::Type::Whole;
+    }
+}
+
+bool readSettingsText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;  // a settings file is a few kilobytes
+    all << in.rdbuf();
+    text = std::move(all).str();
+    return true;
+}
+
 std::string LimitsProblem::text() const {
     return source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
 }
@@ -152,15 +162,13 @@ LimitsRead readLimits(std::string_view text, std::string_view source) {
 }
 
 LimitsRead readLimitsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readSettingsText(path, text)) {
         LimitsRead read;
         read.problems.push_back({path, 0, 0, "cannot be read"});
         return read;
     }
-    std::ostringstream text;  // a limits file is a few kilobytes
-    text << in.rdbuf();
-    return readLimits(text.str(), path);
+    return readLimits(text, path);
 }
 
 const LimitSet& shippedLimits() {

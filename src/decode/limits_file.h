@@ -28,6 +28,11 @@ struct LimitsRead {
     std::vector<LimitsProblem> problems;
 };
 
+// The kind of values a parameter row gives, judged by its conversion of an all-zero frame.
+Value::Type valueTypeOf(const ParameterRow& row);
+// The whole text of a settings file (limits, derived parameters): false when it cannot be read.
+bool readSettingsText(const std::string& path, std::string& text);
+
 // Reads limits text; source names it in problems.
 LimitsRead readLimits(std::string_view text, std::string_view source);
 // Reads a limits file.

@@ -137,10 +137,11 @@ std::unique_ptr<DerivedExpression> DerivedExpression::compile(std::string_view t
     const std::string rewritten = rewrite(text, e->inputs_, problem);
     if (!problem.empty()) return nullptr;
     e->columns_.assign(e->inputs_.size(), std::vector<double>(kBulk, 1.0));
+    e->current_.assign(e->inputs_.size(), 1.0);
     try {
         mu::Parser& p = e->parser_->parser;
         for (std::size_t i = 0; i < e->inputs_.size(); ++i) {
-            p.DefineVar(variableName(e->inputs_[i]), e->columns_[i].data());
+            p.DefineVar(variableName(e->inputs_[i]), &e->current_[i]);
         }
         p.SetExpr(rewritten);
         p.Eval();  // compiles now, so that a bad expression is reported with its entry
@@ -158,9 +159,16 @@ std::unique_ptr<DerivedExpression> DerivedExpression::compile(std::string_view t
     return e;
 }
 
+// muparser's own bulk mode runs each block as an OpenMP region, whose threads wait for each other
+// at every block; on a busy machine that costs more than the arithmetic. The compiled bytecode
+// is evaluated over the columns here instead, a sample at a time on this thread.
 void DerivedExpression::evaluate(std::size_t n, double* results) {
-    if (n == 0) return;
-    parser_->parser.Eval(results, static_cast<int>(n));
+    mu::Parser& p = parser_->parser;
+    const std::size_t inputs = columns_.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t i = 0; i < inputs; ++i) current_[i] = columns_[i][j];
+        results[j] = p.Eval();
+    }
 }
 
 }  // namespace orvex

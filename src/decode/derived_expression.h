@@ -47,6 +47,7 @@ class DerivedExpression {
     std::unique_ptr<Parser> parser_;
     std::vector<DerivedInput> inputs_;
     std::vector<std::vector<double>> columns_;
+    std::vector<double> current_;  // the sample being evaluated, where the variables point
 };
 
 }  // namespace orvex

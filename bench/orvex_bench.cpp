@@ -2,6 +2,7 @@
 //   BM_Baseline         read every line and hex-parse its 32 bytes, nothing else (also 10M)
 //   BM_LoadDecodeAll    openLog into a fresh session: the load and the decode-all pass (also 10M)
 //   BM_LoadDecodeAllDerived  the same with five derived parameters evaluated (also 10M)
+//   BM_DerivedEvaluate  those five evaluated alone over a loaded session
 //   BM_SelectParameter  one selection of a parameter on a loaded session
 //   BM_CsvExport        the content of all three CSV export sets
 //   BM_CsvWrite         the three CSV files written to a scratch folder
@@ -205,6 +206,20 @@ void BM_LoadDecodeAllDerived(benchmark::State& state) {
     reportFrames(state, frames);
 }
 
+// The five derived parameters alone, evaluated from the first row of a loaded session.
+void BM_DerivedEvaluate(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    orvex::Session& session = loadedSession(frames);
+    orvex::useDerivedDefinitions(session, orvex::readDerived(kFiveDerived, "bench").definitions,
+                                 "bench");
+    for (auto _ : state) {
+        orvex::updateDerived(session, true);
+        benchmark::DoNotOptimize(orvex::derivedSeries(session, 1005).rows.size());
+    }
+    session.derived = {};
+    reportFrames(state, frames);
+}
+
 void BM_SelectParameter(benchmark::State& state) {
     const std::int64_t frames = state.range(0);
     const auto index = static_cast<orvex::ParameterIndex>(state.range(1));
@@ -291,6 +306,10 @@ void registerAll() {
                 ->Iterations(s.selects);
         }
         add("BM_CsvExport", BM_CsvExport)->ArgName("frames")->Arg(s.frames)->Iterations(s.selects);
+        add("BM_DerivedEvaluate", BM_DerivedEvaluate)
+            ->ArgName("frames")
+            ->Arg(s.frames)
+            ->Iterations(s.selects);
         add("BM_CsvWrite", BM_CsvWrite)->ArgName("frames")->Arg(s.frames)->Iterations(s.selects);
     }
 }

@@ -1,11 +1,12 @@
-// Derived parameters evaluated a parameter at a time over the new rows: one pass gathers, per
-// frame that carries an input, each input's latest value into columns, and muparser evaluates
-// the columns in bulk.
+// Derived parameters evaluated in one pass over the new rows: a frame that carries inputs
+// updates their latest values, then each parameter it concerns is evaluated from its compiled
+// expression, in an order that puts every parameter after the derived ones it reads.
 #include "decode/derived_eval.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "decode/packet_decoder.h"
 
@@ -16,7 +17,7 @@ namespace {
 struct Source {
     ParameterIndex index = 0;
     const DerivedSeries* series = nullptr;  // a derived input's series; null for a decoded one
-    std::size_t cursor = 0;                 // the next sample of series to take
+    const ParameterRow* row = nullptr;      // a decoded input's row
     int samples = 0;
     double value = 0, previous = 0;
     std::int64_t time = 0, previousTime = 0;
@@ -40,7 +41,6 @@ bool numberOf(const Value& v, double& into) {
     return false;
 }
 
-constexpr std::size_t kKinds = 256;
 std::size_t kindSlot(PacketKind kind) {
     return static_cast<std::uint8_t>(static_cast<std::int16_t>(kind));
 }
@@ -51,102 +51,55 @@ struct DerivedEvaluator::Parameter {
     const DerivedDefinition* definition = nullptr;
     std::unique_ptr<DerivedExpression> expression;
     std::vector<Source> sources;
-    std::vector<std::size_t> sourceOf;                           // by expression input
-    std::array<std::vector<std::size_t>, kKinds> decodedByKind;  // sources a packet kind carries
-    std::vector<std::size_t> derivedSources;
+    std::vector<std::size_t> sourceOf;  // by expression input
+    // The later parameters that read this one: (their position, their source).
+    std::vector<std::pair<std::size_t, std::size_t>> readers;
     DerivedSeries series;
-    std::vector<std::size_t> pending;  // rows whose inputs are in the columns
-    std::vector<double> results;
+    bool carried = false;  // the frame being evaluated carries one of its inputs
 
-    void run(const FrameStore& frames, const DecodedTable& table, std::size_t from, std::size_t to);
-    bool takeDecoded(const DecodedTable& table, std::size_t row, std::int64_t& time,
-                     const FrameStore& frames);
-    void sample(std::size_t row, std::int64_t time);
-    void flush();
+    // A sample at row from the inputs' latest values, if they make one; its value, or NaN.
+    double sample(std::size_t row, std::int64_t time);
     void restart() {
-        for (Source& s : sources) s = Source{s.index, s.series};
+        for (Source& s : sources) s = Source{s.index, s.series, s.row};
         series = {};
-        pending.clear();
+        carried = false;
     }
 };
 
-void DerivedEvaluator::Parameter::run(const FrameStore& frames, const DecodedTable& table,
-                                      std::size_t from, std::size_t to) {
-    for (std::size_t row = from; row <= to; ++row) {
-        std::int64_t time = std::numeric_limits<std::int64_t>::min();
-        bool carried = !decodedByKind[kindSlot(table.kind(row))].empty() &&
-                       takeDecoded(table, row, time, frames);
-        for (const std::size_t k : derivedSources) {
-            Source& s = sources[k];
-            if (s.cursor >= s.series->rows.size() || s.series->rows[s.cursor] != row) continue;
-            if (!carried && time == std::numeric_limits<std::int64_t>::min()) {
-                time = frames.frameTime(row).seconds;
-            }
-            s.take(s.series->values[s.cursor++], time);
-            carried = true;
-        }
-        if (carried) sample(row, time);
-    }
-    flush();
-}
-
-bool DerivedEvaluator::Parameter::takeDecoded(const DecodedTable& table, std::size_t row,
-                                              std::int64_t& time, const FrameStore& frames) {
-    bool carried = false;
-    for (const std::size_t k : decodedByKind[kindSlot(table.kind(row))]) {
-        Source& s = sources[k];
-        double v = 0;
-        if (row >= table.stopRow(s.index) || !numberOf(table.value(row, s.index), v)) continue;
-        if (!carried) time = frames.frameTime(row).seconds;
-        s.take(v, time);
-        carried = true;
-    }
-    return carried;
-}
-
-void DerivedEvaluator::Parameter::sample(std::size_t row, std::int64_t time) {
-    const std::size_t n = pending.size();
+double DerivedEvaluator::Parameter::sample(std::size_t row, std::int64_t time) {
     const std::vector<DerivedInput>& inputs = expression->inputs();
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Source& s = sources[sourceOf[i]];
-        if (s.samples < (inputs[i].rate ? 2 : 1)) return;
-        if (static_cast<double>(time - s.time) > definition->maxAge) return;
+        if (s.samples < (inputs[i].rate ? 2 : 1)) return NAN;
+        if (static_cast<double>(time - s.time) > definition->maxAge) return NAN;
         double v = s.value;
         if (inputs[i].rate) {
             if (s.time == s.previousTime) {  // a change within one second has no rate
                 ++series.domainErrors;
-                return;
+                return NAN;
             }
             v = (s.value - s.previous) / static_cast<double>(s.time - s.previousTime);
         }
-        expression->column(i)[n] = v;
+        expression->input(i) = v;
     }
-    pending.push_back(row);
-    if (pending.size() == DerivedExpression::kBulk) flush();
-}
-
-void DerivedEvaluator::Parameter::flush() {
-    expression->evaluate(pending.size(), results.data());
-    for (std::size_t j = 0; j < pending.size(); ++j) {
-        if (!std::isfinite(results[j])) {
-            ++series.domainErrors;
-            continue;
-        }
-        series.rows.push_back(pending[j]);
-        series.values.push_back(results[j]);
+    const double v = expression->evaluate();
+    if (!std::isfinite(v)) {
+        ++series.domainErrors;
+        return NAN;
     }
-    pending.clear();
+    series.rows.push_back(row);
+    series.values.push_back(v);
+    return v;
 }
 
 DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions)
     : definitions_(std::move(definitions)) {
     for (const DerivedDefinition& d : definitions_) {
         auto p = std::make_unique<Parameter>();
+        const std::size_t position = parameters_.size();
         p->definition = &d;
         std::string problem;
         p->expression = DerivedExpression::compile(d.expression, problem);
-        p->results.resize(DerivedExpression::kBulk);
-        p->pending.reserve(DerivedExpression::kBulk);
         for (const DerivedInput& in : p->expression->inputs()) {
             auto same = [&](const Source& s) { return s.index == in.index; };
             auto it = std::find_if(p->sources.begin(), p->sources.end(), same);
@@ -154,16 +107,22 @@ DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions)
                 Source s;
                 s.index = in.index;
                 if (isDerivedIndex(in.index)) s.series = &series(in.index);
+                if (!isDerivedIndex(in.index)) s.row = parameterRow(in.index);
                 p->sources.push_back(s);
                 it = p->sources.end() - 1;
             }
             p->sourceOf.push_back(static_cast<std::size_t>(it - p->sources.begin()));
         }
         for (std::size_t k = 0; k < p->sources.size(); ++k) {
+            const ParameterIndex index = p->sources[k].index;
             if (p->sources[k].series != nullptr) {
-                p->derivedSources.push_back(k);
-            } else if (const PacketFamily* family = decoderFor(p->sources[k].index)) {
-                p->decodedByKind[kindSlot(family->kind)].push_back(k);
+                for (std::size_t q = 0; q < position; ++q) {
+                    if (parameters_[q]->definition->index == index) {
+                        parameters_[q]->readers.emplace_back(position, k);
+                    }
+                }
+            } else if (const PacketFamily* family = decoderFor(index)) {
+                byKind_[kindSlot(family->kind)].push_back({position, k});
             }
         }
         parameters_.push_back(std::move(p));
@@ -177,7 +136,39 @@ DerivedEvaluator& DerivedEvaluator::operator=(DerivedEvaluator&&) noexcept = def
 void DerivedEvaluator::extend(const FrameStore& frames, const DecodedTable& table) {
     const std::size_t to = table.rowCount();
     if (to < rowsDone_) restart();
-    for (const auto& p : parameters_) p->run(frames, table, rowsDone_ + 1, to);
+    // One pass over the new rows for all parameters, so that a frame's bytes and time are read
+    // once however many parameters use them.
+    for (std::size_t row = rowsDone_ + 1; row <= to; ++row) {
+        const std::vector<SourceRef>& carried = byKind_[kindSlot(table.kind(row))];
+        if (carried.empty()) continue;
+        std::int64_t time = 0;
+        bool timed = false;
+        for (const auto& [position, k] : carried) {
+            Source& s = parameters_[position]->sources[k];
+            double v = 0;
+            // The row's own conversion of the frame's bytes: what table.value gives, without
+            // looking the parameter up again at every frame.
+            if (row >= table.stopRow(s.index) ||
+                !numberOf(s.row->convert(frames.frameBytes(row)), v)) {
+                continue;
+            }
+            if (!timed) time = frames.frameTime(row).seconds, timed = true;
+            s.take(v, time);
+            parameters_[position]->carried = true;
+        }
+        if (!timed) continue;
+        // In evaluation order: a parameter's sample reaches the later ones that read it.
+        for (const auto& p : parameters_) {
+            if (!p->carried) continue;
+            p->carried = false;
+            const double v = p->sample(row, time);
+            if (std::isnan(v)) continue;
+            for (const auto& [position, k] : p->readers) {
+                parameters_[position]->sources[k].take(v, time);
+                parameters_[position]->carried = true;
+            }
+        }
+    }
     rowsDone_ = to;
 }
 

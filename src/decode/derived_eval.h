@@ -6,8 +6,10 @@
 // latest values, so frames appended to a followed log cost what they cost in a load.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "decode/decoded_table.h"
@@ -57,8 +59,11 @@ class DerivedEvaluator {
 
   private:
     struct Parameter;
+    // A decoded input of a parameter: its position and the source that holds the input.
+    using SourceRef = std::pair<std::size_t, std::size_t>;
     std::vector<DerivedDefinition> definitions_;
     std::vector<std::unique_ptr<Parameter>> parameters_;
+    std::array<std::vector<SourceRef>, 256> byKind_{};  // the decoded inputs a packet kind carries
     std::size_t rowsDone_ = 0;
 };
 

@@ -1,5 +1,5 @@
 // Derived expressions through muparser: the text is rewritten once (rate(pN) into a variable),
-// compiled once, and evaluated in bulk over columns of input values.
+// compiled once, and its bytecode evaluated for every sample.
 #include "decode/derived_expression.h"
 
 #include <muParser.h>
@@ -136,7 +136,6 @@ std::unique_ptr<DerivedExpression> DerivedExpression::compile(std::string_view t
     std::unique_ptr<DerivedExpression> e(new DerivedExpression());
     const std::string rewritten = rewrite(text, e->inputs_, problem);
     if (!problem.empty()) return nullptr;
-    e->columns_.assign(e->inputs_.size(), std::vector<double>(kBulk, 1.0));
     e->current_.assign(e->inputs_.size(), 1.0);
     try {
         mu::Parser& p = e->parser_->parser;
@@ -159,16 +158,11 @@ std::unique_ptr<DerivedExpression> DerivedExpression::compile(std::string_view t
     return e;
 }
 
-// muparser's own bulk mode runs each block as an OpenMP region, whose threads wait for each other
-// at every block; on a busy machine that costs more than the arithmetic. The compiled bytecode
-// is evaluated over the columns here instead, a sample at a time on this thread.
-void DerivedExpression::evaluate(std::size_t n, double* results) {
-    mu::Parser& p = parser_->parser;
-    const std::size_t inputs = columns_.size();
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i < inputs; ++i) current_[i] = columns_[i][j];
-        results[j] = p.Eval();
-    }
+// muparser's own bulk mode runs each block as an OpenMP region whose threads wait for each other
+// at every block; on a busy machine that costs more than the arithmetic. The bytecode compiled
+// once is evaluated here, on the calling thread.
+double DerivedExpression::evaluate() {
+    return parser_->parser.Eval();
 }
 
 }  // namespace orvex

@@ -25,9 +25,6 @@ std::string derivedInputName(const DerivedInput& input);
 
 class DerivedExpression {
   public:
-    // Samples evaluated by one bulk call: each input's column holds this many values.
-    static constexpr std::size_t kBulk = 4096;
-
     // Compiles text once; on a problem returns nullptr and says what is wrong in problem.
     static std::unique_ptr<DerivedExpression> compile(std::string_view text, std::string& problem);
     ~DerivedExpression();
@@ -36,18 +33,17 @@ class DerivedExpression {
 
     // The inputs in order of first appearance, each once.
     const std::vector<DerivedInput>& inputs() const { return inputs_; }
-    // Input i's column of kBulk values, filled before evaluate.
-    double* column(std::size_t i) { return columns_[i].data(); }
-    // Evaluates the first n (<= kBulk) samples of the columns into results.
-    void evaluate(std::size_t n, double* results);
+    // Input i's value for the next evaluate.
+    double& input(std::size_t i) { return current_[i]; }
+    // The compiled expression over the inputs' values.
+    double evaluate();
 
   private:
     DerivedExpression();
     struct Parser;
     std::unique_ptr<Parser> parser_;
     std::vector<DerivedInput> inputs_;
-    std::vector<std::vector<double>> columns_;
-    std::vector<double> current_;  // the sample being evaluated, where the variables point
+    std::vector<double> current_;  // the inputs' values, where the variables point
 };
 
 }  // namespace orvex

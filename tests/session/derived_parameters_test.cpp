@@ -1,6 +1,6 @@
-// Derived parameters against a plain reference on random simulated logs: the bulk evaluation
-// over columns equals evaluating frame by frame from each input's latest value, and a followed
-// log's derived series equal those of a fresh load of the same bytes.
+// Derived parameters against a plain reference on random simulated logs: the one-pass evaluation
+// over all parameters equals evaluating each frame by frame from each input's latest value, and a
+// followed log's derived series equal those of a fresh load of the same bytes.
 #include "session/derived_parameters.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ void expectSameSeries(const DerivedSeries& a, const DerivedSeries& b, const std:
     EXPECT_EQ(a.domainErrors, b.domainErrors) << what;
 }
 
-TEST(DerivedProperty, BulkEvaluationEqualsAFrameByFrameReference) {
+TEST(DerivedProperty, OnePassEvaluationEqualsAFrameByFrameReference) {
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         test::TempDir dir;
         Session session;

@@ -8,6 +8,7 @@
 #include "decode/derived_eval.h"
 #include "decode/derived_file.h"
 #include "session/open_log.h"
+#include "session/plot_data.h"
 #include "session/session.h"
 #include "test_support.h"
 
@@ -94,6 +95,15 @@ TEST(DerivedParameters, ValuesWorkedOutByHand) {
             EXPECT_NEAR(s.values[k], c.values[k], 1e-9) << c.what << " sample " << k;
         }
         EXPECT_EQ(s.domainErrors, c.domainErrors) << c.what;
+        // The plot workspace draws the same samples at their frames' times.
+        const Samples plotted = parameterSamples(session, 1001);
+        ASSERT_EQ(plotted.size(), c.rows.size()) << c.what;
+        for (std::size_t k = 0; k < plotted.size(); ++k) {
+            EXPECT_EQ(plotted.frameSlots[k], c.rows[k]) << c.what;
+            EXPECT_EQ(plotted.times[k], static_cast<double>(kT0 / 1000 + 10 * (c.rows[k] - 1)) +
+                                            (c.rows[k] >= 5 ? 60 : 0))
+                << c.what;
+        }
     }
 }
 

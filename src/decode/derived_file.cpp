@@ -98,6 +98,8 @@ bool EntryReader::read(const toml::table& table, int line, DerivedDefinition& d)
     const std::unique_ptr<DerivedExpression> e = DerivedExpression::compile(d.expression, problem);
     if (!e) return fail(line, problem);
     d.inputs = e->inputs();
+    // Samples are made at the frames that carry an input: without one there would be none.
+    if (d.inputs.empty()) return fail(line, "the expression reads no parameter (write pN)");
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -136,6 +137,8 @@ Value::Type valueTypeOf(const ParameterRow& row) {
 }
 
 bool readSettingsText(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;  // opens, but reads nothing
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream all;  // a settings file is a few kilobytes

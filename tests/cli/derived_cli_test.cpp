@@ -79,6 +79,7 @@ TEST_F(DerivedCliTest, UnknownIndicesAndUnreadableFiles) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "orvex-decode: Cannot read " + log + ".none\n");
     EXPECT_EQ(test::runCli({"current", log, "--derived"}).status, 1);
+    EXPECT_EQ(test::runCli({"current", log, "--derived", dir.path().string()}).status, 2);
 }
 
 }  // namespace

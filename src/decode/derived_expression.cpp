@@ -26,8 +26,11 @@ ParameterIndex inputIndex(std::string_view name) {
     return ec == std::errc{} && end == name.data() + name.size() && name[1] != '0' ? n : 0;
 }
 
+// Built by appending: GCC 12 at -O2 warns (-Wrestrict) on a literal prefixed to a temporary.
 std::string variableName(const DerivedInput& input) {
-    return (input.rate ? "rate_p" : "p") + std::to_string(input.index);
+    std::string name = input.rate ? "rate_p" : "p";
+    name += std::to_string(input.index);
+    return name;
 }
 
 void skipBlanks(std::string_view text, std::size_t& at) {
@@ -112,8 +115,10 @@ std::string withoutPosition(std::string message) {
 }  // namespace
 
 std::string derivedInputName(const DerivedInput& input) {
-    const std::string p = "p" + std::to_string(input.index);
-    return input.rate ? "rate(" + p + ")" : p;
+    std::string name = input.rate ? "rate(p" : "p";  // appended: see variableName
+    name += std::to_string(input.index);
+    if (input.rate) name += ')';
+    return name;
 }
 
 struct DerivedExpression::Parser {

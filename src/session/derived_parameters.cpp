@@ -112,7 +112,8 @@ std::string explainInput(const Session& session, const DerivedInputSample& in, i
         text += ", and frame " + std::to_string(in.previousRow) + " at " +
                 frameTimeText(session.frames.frameTime(in.previousRow));
     }
-    text += "\n" + indented(explainAt(session, in.input.index, in.row, depth + 1), "    ");
+    text += '\n';
+    text += indented(explainAt(session, in.input.index, in.row, depth + 1), "    ");
     if (in.input.rate) {
         text += indented(explainAt(session, in.input.index, in.previousRow, depth + 1), "    ");
     }

@@ -110,7 +110,7 @@ void PlottedList::refresh() {
         top->setFlags(Qt::ItemIsEnabled);
         for (const PlotTrace& t : panel.traces) {
             auto* item = new QTreeWidgetItem(top);
-            item->setText(0, parameterName(t.index));
+            item->setText(0, parameterName(t.index, canvas_->session()));
             item->setIcon(0, colourIcon(traceQColor(t.colour)));
             item->setData(0, kIndexRole, t.index);
             item->setData(0, kPanelRole, static_cast<int>(p));

@@ -1,6 +1,8 @@
 // Speed of the core on simulated logs of 5 000, 100 000 and 1 000 000 frames:
 //   BM_Baseline         read every line and hex-parse its 32 bytes, nothing else (also 10M)
 //   BM_LoadDecodeAll    openLog into a fresh session: the load and the decode-all pass (also 10M)
+//   BM_LoadDecodeAllDerived  the same with five derived parameters evaluated (also 10M)
+//   BM_DerivedEvaluate  those five evaluated alone over a loaded session
 //   BM_SelectParameter  one selection of a parameter on a loaded session
 //   BM_CsvExport        the content of all three CSV export sets
 //   BM_CsvWrite         the three CSV files written to a scratch folder
@@ -24,6 +26,7 @@
 #include "ingest/frame_bytes.h"
 #include "ingest/line_reader.h"
 #include "session/csv_dialog_model.h"
+#include "session/derived_parameters.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -150,6 +153,73 @@ void BM_LoadDecodeAll(benchmark::State& state) {
     reportFrames(state, frames);
 }
 
+// Five derived parameters of the shipped example's kind: two of one packet, two packets, a rate,
+// a chain through another derived parameter.
+constexpr const char* kFiveDerived = R"toml([[derived]]
+index = 1001
+caption = "Battery Power"
+expression = "p33 * p37 / 1000"
+[[derived]]
+index = 1002
+caption = "Vbus Drop EPS-OBC"
+expression = "p70 - p341"
+max_age = 120
+[[derived]]
+index = 1003
+caption = "Battery Voltage Rate"
+expression = "rate(p33)"
+[[derived]]
+index = 1004
+caption = "SA Y+ Power"
+expression = "p97 * p96 / 1000"
+[[derived]]
+index = 1005
+caption = "Battery Energy Share"
+expression = "p1001 > 0 ? p1001 / (p1004 + 0.001) : 0"
+)toml";
+
+// BM_LoadDecodeAll with five derived parameters evaluated after the decode pass: what
+// `orvex-decode current --derived FILE` costs against `current`.
+void BM_LoadDecodeAllDerived(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    const std::string& path = simulatedLog(static_cast<std::size_t>(frames));
+    const orvex::DerivedRead five = orvex::readDerived(kFiveDerived, "bench");
+    if (!five.problems.empty() || five.definitions.size() != 5) {
+        state.SkipWithError("the five derived parameters do not read");
+        return;
+    }
+    std::unique_ptr<orvex::Session> session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.reset();
+        session = std::make_unique<orvex::Session>();
+        orvex::useDerivedDefinitions(*session, five.definitions, "bench");
+        state.ResumeTiming();
+        const orvex::LoadResult result = orvex::openLog(*session, path);
+        if (!result.ok || result.report.frames != static_cast<std::size_t>(frames)) {
+            state.SkipWithError(("load failed: " + result.error).c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(orvex::derivedSeries(*session, 1005).rows.size());
+    }
+    session.reset();
+    reportFrames(state, frames);
+}
+
+// The five derived parameters alone, evaluated from the first row of a loaded session.
+void BM_DerivedEvaluate(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    orvex::Session& session = loadedSession(frames);
+    orvex::useDerivedDefinitions(session, orvex::readDerived(kFiveDerived, "bench").definitions,
+                                 "bench");
+    for (auto _ : state) {
+        orvex::updateDerived(session, true);
+        benchmark::DoNotOptimize(orvex::derivedSeries(session, 1005).rows.size());
+    }
+    session.derived = {};
+    reportFrames(state, frames);
+}
+
 void BM_SelectParameter(benchmark::State& state) {
     const std::int64_t frames = state.range(0);
     const auto index = static_cast<orvex::ParameterIndex>(state.range(1));
@@ -221,6 +291,12 @@ void registerAll() {
             ->Arg(s.frames)
             ->Iterations(s.loads);
     }
+    for (const Size& s : loads) {
+        add("BM_LoadDecodeAllDerived", BM_LoadDecodeAllDerived)
+            ->ArgName("frames")
+            ->Arg(s.frames)
+            ->Iterations(s.loads);
+    }
     // Grouped by size so that each size's session is loaded once for all of them.
     for (const Size& s : kSizes) {
         for (const orvex::ParameterIndex index : kSelectedIndices) {
@@ -230,6 +306,10 @@ void registerAll() {
                 ->Iterations(s.selects);
         }
         add("BM_CsvExport", BM_CsvExport)->ArgName("frames")->Arg(s.frames)->Iterations(s.selects);
+        add("BM_DerivedEvaluate", BM_DerivedEvaluate)
+            ->ArgName("frames")
+            ->Arg(s.frames)
+            ->Iterations(s.selects);
         add("BM_CsvWrite", BM_CsvWrite)->ArgName("frames")->Arg(s.frames)->Iterations(s.selects);
     }
 }

@@ -33,7 +33,7 @@ _orvex_decode() {
         fi
         case "$word" in
             --) endOfOptions=1 ;;
-            --decimal-separator | --sets | --limits | --output) ((i++)) ;;
+            --decimal-separator | --sets | --limits | --derived | --output) ((i++)) ;;
         esac
     done
 
@@ -52,12 +52,12 @@ _orvex_decode() {
                 COMPREPLY=($(compgen -W "${sets[*]}" -- "$cur"))
                 compopt -o nospace 2>/dev/null
                 return ;;
-            --limits)
+            --limits | --derived)
                 _orvex_decode_files toml
                 return ;;
         esac
         if [[ $cur == -* ]]; then
-            local options="--decimal-separator --recursive --keep-duplicates --help --version --"
+            local options="--decimal-separator --recursive --keep-duplicates --derived --help --version --"
             case "$command" in
                 table) options+=" --semicolon" ;;
                 csv) options+=" --semicolon --sets --output" ;;

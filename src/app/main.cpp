@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "  --output FILE         the file --render writes; .png or .svg\n"
     "  --size WxH            its size in pixels (default 1600x900)\n"
     "  --parameters LIST     plot these parameter indices instead of a workspace file\n"
+    "  --derived FILE        with --render: the derived parameters of FILE (1000-1999)\n"
     "  --keep-duplicates     with --render: keep the frames two logs hold both\n"
     "  --help                show this help\n"
     "  --version             show the version\n"

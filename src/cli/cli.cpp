@@ -45,6 +45,8 @@ struct Parsed {
     std::string row;
     std::vector<std::string> logs;  // with INDEX and ROW until they are taken off the end
     std::string limitsFile;
+    std::string derivedFile;
+    bool derivedGiven = false;
     bool setsGiven = false;
     bool limitsGiven = false;
     bool outputGiven = false;
@@ -62,6 +64,8 @@ void describe(CLI::App& app, Parsed& p) {
     app.add_flag("--version", p.version);
     app.add_flag("--follow", p.options.follow);
     app.add_option("--limits", p.limitsFile)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--derived", p.derivedFile)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--recursive", p.options.recursive);
     app.add_flag("--keep-duplicates", p.options.keepDuplicates);
     app.add_option("--output", p.options.output)
@@ -141,6 +145,7 @@ std::string problemOf(CLI::App& app, Parsed& p, const std::vector<std::string>& 
     if (p.setsGiven && p.options.sets.empty()) return "--sets takes a list such as adcs2,eps2,eps3";
     if (p.outputGiven && p.options.output.empty()) return "--output takes a PREFIX";
     if (p.limitsGiven && p.limitsFile.empty()) return "--limits takes a FILE";
+    if (p.derivedGiven && p.derivedFile.empty()) return "--derived takes a FILE";
     if (p.options.command == "csv" && !p.outputGiven && isArchive(p.logs)) {
         return "csv of several logs or a folder needs --output PREFIX";
     }
@@ -154,6 +159,7 @@ std::string parseFailure(const CLI::ParseError& e) {
         return "--decimal-separator takes . or ,";
     }
     if (what.find("--limits") != std::string::npos) return "--limits takes a FILE";
+    if (what.find("--derived") != std::string::npos) return "--derived takes a FILE";
     if (what.find("--output") != std::string::npos) return "--output takes a PREFIX";
     if (what.find("--sets") != std::string::npos) {
         return "--sets takes a list such as adcs2,eps2,eps3";
@@ -230,6 +236,8 @@ std::string usage() {
            "  --decimal-separator C decimal separator of value texts, . (default) or ,\n"
            "  --recursive           a folder's sub-folders' logs too\n"
            "  --keep-duplicates     keep the frames two logs hold both\n"
+           "  --derived FILE        parameters computed from others by formulas (indices\n"
+           "                        1000-1999), taken by every command like the others\n"
            "  --follow              frames, timeframes, series, beacons: print what LOG holds,\n"
            "                        then each line it gains while it is written, until\n"
            "                        interrupted (status 0) or LOG is deleted (status 2)\n"
@@ -259,6 +267,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         parsed.setsGiven = app.get_option("--sets")->count() > 0;
         parsed.limitsGiven = app.get_option("--limits")->count() > 0;
         parsed.outputGiven = app.get_option("--output")->count() > 0;
+        parsed.derivedGiven = app.get_option("--derived")->count() > 0;
         if (parsed.version && !help) {
             out << versionText();
             return kOk;
@@ -278,7 +287,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     Options& options = parsed.options;
     options.decimalSeparator = parsed.separator[0];
-    if (options.command == "parameters") return printParameters(out);
+    options.derivedFile = parsed.derivedFile;
+    if (options.command == "parameters") {
+        Session session;
+        if (!useDerivedForCommand(session, options, err)) return kNotLoadable;
+        return printParameters(session, out);
+    }
     if (options.command == "limits") {
         options.limitsFile = parsed.limitsFile;
         return printLimitExcursions(parsed.logs, options, out, err);
@@ -291,7 +305,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
+    if (!useDerivedForCommand(session, options, err)) return kNotLoadable;
     if (!loadLogsForCommand(session, parsed.logs, options, err)) return kNotLoadable;
+    reportDerivedDomain(session, err);
     try {
         return dispatch(session, options, out, err);
     } catch (const std::bad_alloc&) {  // the log stays loaded; only this output is lost

@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "decode/catalogue.h"
+#include "decode/limits_file.h"
 #include "decode/packet_decoder.h"
 #include "export/csv_export.h"
 #include "ingest/display_text.h"
@@ -29,13 +30,40 @@ void printLines(const Session& session, const LineList& lines, std::ostream& out
 
 }  // namespace
 
-int printParameters(std::ostream& out) {
-    out << "index\tcaption\tunit\tpage\tpacket\n";
+int printParameters(const Session& session, std::ostream& out) {
+    const std::vector<const DerivedDefinition*> derived = derivedByIndex(session);
+    // With derived parameters a sixth column gives their expressions.
+    const char* more = derived.empty() ? "" : "\t";
+    out << "index\tcaption\tunit\tpage\tpacket" << (derived.empty() ? "" : "\texpression") << '\n';
     for (const ParameterEntry& e : parameterCatalogue()) {
         out << e.index << '\t' << e.caption << '\t' << e.unit << '\t' << e.tabPage << '\t'
-            << e.packetType << '/' << e.packetSubtype << '\n';
+            << e.packetType << '/' << e.packetSubtype << more << '\n';
+    }
+    for (const DerivedDefinition* d : derived) {
+        out << d->index << '\t' << d->caption << '\t' << d->unit << "\tDerived\tderived\t"
+            << d->expression << '\n';
     }
     return kOk;
+}
+
+bool useDerivedForCommand(Session& session, const Options& options, std::ostream& err) {
+    if (options.derivedFile.empty()) return true;
+    std::string text;
+    std::string reason;
+    if (!readSettingsText(options.derivedFile, text, reason)) {
+        err << "orvex-decode: Cannot read " << options.derivedFile << ": " << reason << '\n';
+        return false;
+    }
+    DerivedRead read = readDerived(text, options.derivedFile);
+    for (const DerivedProblem& p : read.problems) err << "orvex-decode: warning: " << p.text() << '\n';
+    useDerivedDefinitions(session, std::move(read.definitions), options.derivedFile);
+    return true;
+}
+
+void reportDerivedDomain(const Session& session, std::ostream& err) {
+    for (const std::string& line : derivedDomainWarnings(session)) {
+        err << "orvex-decode: warning: " << line << '\n';
+    }
 }
 
 bool reportLoad(const LoadResult& result, std::ostream& err) {
@@ -61,10 +89,11 @@ int printTimeFrames(const Session& session, std::ostream& out) {
     return kOk;
 }
 
-bool seriesIndex(const std::string& index, int& value, std::ostream& err) {
+bool seriesIndex(const std::string& index, int& value, std::ostream& err, const Session* session) {
     const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), value);
-    if (ec != std::errc{} || end != index.data() + index.size() || value < kFirstIndex ||
-        value > kLastIndex) {
+    const bool whole = ec == std::errc{} && end == index.data() + index.size();
+    if (whole && session != nullptr && findDerived(*session, value) != nullptr) return true;
+    if (!whole || value < kFirstIndex || value > kLastIndex) {
         err << "orvex-decode: INDEX must be a whole number, one of " << parameterIndexRanges()
             << " (orvex-decode parameters lists them)\n";
         return false;
@@ -87,7 +116,12 @@ bool seriesIndex(const std::string& index, int& value, std::ostream& err) {
 
 int printSeries(Session& session, const std::string& index, std::ostream& out, std::ostream& err) {
     int value = 0;
-    if (!seriesIndex(index, value, err)) return kUsage;
+    if (!seriesIndex(index, value, err, &session)) return kUsage;
+    if (const DerivedDefinition* d = findDerived(session, value)) {
+        const std::size_t n = derivedSeries(session, value).rows.size();
+        for (std::size_t k = 0; k < n; ++k) out << derivedSeriesLine(session, *d, k) << '\n';
+        return kOk;
+    }
     try {
         selectParameter(session, value);
     } catch (const ScanError& e) {
@@ -105,6 +139,9 @@ int printCurrent(const Session& session, std::ostream& out) {
         out << entry.index << '\t'
             << displayText(session.model.currentValues[static_cast<std::size_t>(entry.index)])
             << '\n';
+    }
+    for (const DerivedDefinition* d : derivedByIndex(session)) {
+        out << d->index << '\t' << derivedCurrentText(session, *d) << '\n';
     }
     return kOk;
 }
@@ -148,6 +185,12 @@ int printTable(const Session& session, char separator, std::ostream& out) {
         text += separator;
         appendCsvCell(text, std::to_string(e.index).append(" ").append(e.caption), separator);
     }
+    const std::vector<const DerivedDefinition*> derived = derivedByIndex(session);
+    std::vector<std::size_t> sampleAt(derived.size(), 0);  // each derived series' next sample
+    for (const DerivedDefinition* d : derived) {
+        text += separator;
+        appendCsvCell(text, std::to_string(d->index).append(" ").append(d->caption), separator);
+    }
     text += '\n';
     // A row fills only its own packet's columns; the others are empty without asking the table.
     std::vector<std::vector<std::size_t>> columnsOf(256);  // by packet kind code
@@ -170,6 +213,16 @@ int printTable(const Session& session, char separator, std::ostream& out) {
                           separator);
         }
         text.append(catalogue.size() - next, separator);
+        for (std::size_t k = 0; k < derived.size(); ++k) {
+            text += separator;
+            const DerivedSeries& s = derivedSeries(session, derived[k]->index);
+            while (sampleAt[k] < s.rows.size() && s.rows[sampleAt[k]] < row) ++sampleAt[k];
+            if (sampleAt[k] < s.rows.size() && s.rows[sampleAt[k]] == row) {
+                appendCsvCell(
+                    text, derived[k]->valueText(s.values[sampleAt[k]], session.decimalSeparator),
+                    separator);
+            }
+        }
         text += '\n';
         if (text.size() >= kChunk) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));

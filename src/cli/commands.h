@@ -23,16 +23,24 @@ struct Options {
     bool keepDuplicates = false;  // keep the frames two logs hold both
     std::string output;           // csv: the prefix of the files' paths, or empty
     bool follow = false;          // frames, timeframes, series, beacons: follow the growing log
+    std::string derivedFile;      // derived parameters: their file, or empty
 };
 
-// index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated.
-int printParameters(std::ostream& out);
+// index, caption, unit, page and packet (type/subtype) of every parameter, tab-separated; the
+// session's derived parameters after them with their expression.
+int printParameters(const Session& session, std::ostream& out);
+// Reads options.derivedFile into the session when given; its problems are warnings on err.
+// False (with the reason on err) when the file cannot be read at all.
+bool useDerivedForCommand(Session& session, const Options& options, std::ostream& err);
+// Warns once per derived parameter whose result was no finite number at some frames.
+void reportDerivedDomain(const Session& session, std::ostream& err);
 // Reports a load on err: the reason it failed (false), or its warnings (true).
 bool reportLoad(const LoadResult& result, std::ostream& err);
 
 // The series command's INDEX as a number; false with the message on err when no parameter,
-// nor the beacons (1) or time frames (2), has it.
-bool seriesIndex(const std::string& index, int& value, std::ostream& err);
+// nor the beacons (1) or time frames (2), nor a derived parameter of the session, has it.
+bool seriesIndex(const std::string& index, int& value, std::ostream& err,
+                 const Session* session = nullptr);
 // Loads the operands of a command into the session (see loadLogs: one log as the window's Open
 // does it, several logs or a folder as one archive) and reports on err: the reason when they
 // cannot be loaded (false), otherwise their warnings, naming file and line (true).

@@ -61,26 +61,35 @@ struct Printer {
 
     std::size_t size(const Session& s) const {
         if (command == "frames") return s.frames.count();
+        if (command == "series" && findDerived(s, index))
+            return derivedSeries(s, index).rows.size();
         if (command == "series") return s.model.seriesLines.size();
         if (command == "beacons") return s.model.beaconLines.size();
         return s.model.timeFrameLines.size();
     }
     std::string line(const Session& s, std::size_t k) const {
         if (command == "frames") return s.frames.line(k + 1).str();
+        if (const DerivedDefinition* d = command == "series" ? findDerived(s, index) : nullptr) {
+            return derivedSeriesLine(s, *d, k);
+        }
         if (command == "series") return lineText(s, s.model.seriesLines, k);
         if (command == "beacons") return lineText(s, s.model.beaconLines, k);
         return lineText(s, s.model.timeFrameLines, k);
     }
     void printNew(const Session& s, std::ostream& out) {
         const std::size_t n = size(s);
-        for (; printed < n; ++printed) out << displayText(line(s, printed)) << '\n';
+        // A derived series' texts come from its UTF-8 file, not from log bytes.
+        const bool derived = command == "series" && findDerived(s, index) != nullptr;
+        for (; printed < n; ++printed) {
+            out << (derived ? line(s, printed) : displayText(line(s, printed))) << '\n';
+        }
         out.flush();
     }
 };
 
 // Selects the series' index once the log has frames; a scan that stops is reported once.
 void selectSeries(Session& session, const Printer& p, std::ostream& err) {
-    if (p.command != "series" || session.logPath.empty()) return;
+    if (p.command != "series" || session.logPath.empty() || findDerived(session, p.index)) return;
     try {
         selectParameter(session, p.index);
     } catch (const ScanError& e) {
@@ -143,9 +152,12 @@ int followCommand(const Options& options, std::ostream& out, std::ostream& err) 
         return kUsage;
     }
     Printer p{options.command};
-    if (p.command == "series" && !seriesIndex(options.operands[1], p.index, err)) return kUsage;
     Session session;
     session.decimalSeparator = options.decimalSeparator;
+    if (!useDerivedForCommand(session, options, err)) return kNotLoadable;
+    if (p.command == "series" && !seriesIndex(options.operands[1], p.index, err, &session)) {
+        return kUsage;
+    }
     const StopOnSignals signals;
     if (!reportLoad(startFollowing(session, options.operands[0]), err)) return kNotLoadable;
     selectSeries(session, p, err);

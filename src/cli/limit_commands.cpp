@@ -26,12 +26,24 @@ std::optional<long long> wholeOperand(const std::string& text) {
 }
 
 void printExcursions(const Session& session, const LimitSet& limits, std::ostream& out, bool& any) {
-    for (const Excursion& e : findAllExcursions(session.frames, session.table, limits)) {
+    std::vector<Excursion> all = findAllExcursions(session.frames, session.table, limits);
+    if (session.derived.evaluator) {
+        const std::vector<Excursion> more =
+            findDerivedExcursions(session.frames, *session.derived.evaluator, limits);
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    for (const Excursion& e : all) {
         any = true;
-        out << e.index << '\t' << findParameter(e.index)->caption << '\t' << limitStateName(e.state)
-            << '\t' << frameTimeText(session.frames.frameTime(e.firstRow)) << '\t'
-            << frameTimeText(session.frames.frameTime(e.lastRow)) << '\t'
-            << e.worst.valueText(session.decimalSeparator) << '\t' << e.frames << '\n';
+        const DerivedDefinition* d = findDerived(session, e.index);
+        const std::string worst = d != nullptr
+                                      ? d->valueText(e.worst.asReal(), session.decimalSeparator)
+                                      : e.worst.valueText(session.decimalSeparator);
+        out << e.index << '\t'
+            << (d != nullptr ? std::string_view(d->caption) : findParameter(e.index)->caption)
+            << '\t' << limitStateName(e.state) << '\t'
+            << frameTimeText(session.frames.frameTime(e.firstRow)) << '\t'
+            << frameTimeText(session.frames.frameTime(e.lastRow)) << '\t' << worst << '\t'
+            << e.frames << '\n';
     }
 }
 
@@ -45,12 +57,19 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
         err << "orvex-decode: warning: " << limits.message.substr(at, end - at) << '\n';
         at = end == std::string::npos ? end : end + 1;
     }
+    Session derivedOnly;  // the derived file is read once, its problems told once
+    if (!useDerivedForCommand(derivedOnly, options, err)) return kNotLoadable;
     out << "index\tcaption\tstate\tfrom\tto\tworst\tframes\n";
     bool any = false;
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
+        if (derivedOnly.derived.evaluator) {
+            useDerivedDefinitions(session, derivedOnly.derived.evaluator->definitions(),
+                                  options.derivedFile);
+        }
         if (!loadLogsForCommand(session, {log}, options, err)) return kNotLoadable;
+        reportDerivedDomain(session, err);
         printExcursions(session, limits.limits, out, any);
     }
     return any ? kOutOfLimits : kOk;
@@ -59,8 +78,9 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
 int printExplanation(const Session& session, const std::string& index, const std::string& row,
                      std::ostream& out, std::ostream& err) {
     const std::optional<long long> i = wholeOperand(index);
-    if (!i || *i < kFirstIndex || *i > kLastIndex ||
-        findParameter(static_cast<int>(*i)) == nullptr) {
+    const bool derived = i && *i <= kLastDerivedIndex && findDerived(session, static_cast<int>(*i));
+    if (!derived && (!i || *i < kFirstIndex || *i > kLastIndex ||
+                     findParameter(static_cast<int>(*i)) == nullptr)) {
         err << "orvex-decode: INDEX must be one of " << parameterIndexRanges()
             << " (orvex-decode parameters lists them)\n";
         return kUsage;
@@ -68,7 +88,8 @@ int printExplanation(const Session& session, const std::string& index, const std
     const auto parameter = static_cast<ParameterIndex>(*i);
     std::size_t slot = 0;
     if (row == "last") {
-        slot = lastFrameOf(session, parameter);
+        const DerivedSeries& s = derivedSeries(session, parameter);
+        slot = derived ? (s.rows.empty() ? 0 : s.rows.back()) : lastFrameOf(session, parameter);
         if (slot == 0) {
             err << "orvex-decode: the log holds no frame of parameter " << parameter << '\n';
             return kUsage;
@@ -80,6 +101,16 @@ int printExplanation(const Session& session, const std::string& index, const std
             return kUsage;
         }
         slot = static_cast<std::size_t>(*r);
+    }
+    if (derived) {
+        std::string text;
+        if (const std::string problem = explainDerived(session, parameter, slot, text);
+            !problem.empty()) {
+            err << "orvex-decode: " << problem << '\n';
+            return kUsage;
+        }
+        out << text;
+        return kOk;
     }
     FrameInspection inspection;
     if (const std::string problem = inspectFrame(session, parameter, slot, inspection);

@@ -53,12 +53,19 @@ LimitState ParameterLimits::stateOf(const Value& value, const Value& previous) c
 }
 
 const ParameterLimits* LimitSet::find(ParameterIndex index) const {
+    if (const auto d = derived_.find(index); d != derived_.end()) {
+        return d->second.any() ? &d->second : nullptr;
+    }
     if (index < kFirstIndex || index > kLastIndex) return nullptr;
     const auto& e = entries_[static_cast<std::size_t>(index)];
     return e && e->any() ? &*e : nullptr;
 }
 
 void LimitSet::set(ParameterIndex index, ParameterLimits limits) {
+    if (index > kLastIndex) {
+        derived_[index] = std::move(limits);
+        return;
+    }
     entries_[static_cast<std::size_t>(index)] = std::move(limits);
 }
 
@@ -66,9 +73,13 @@ void LimitSet::overrideWith(const LimitSet& other) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (other.entries_[i]) entries_[i] = other.entries_[i];
     }
+    for (const auto& [index, l] : other.derived_) derived_[index] = l;
 }
 
 bool LimitSet::empty() const {
+    for (const auto& [index, l] : derived_) {
+        if (l.any()) return false;
+    }
     for (ParameterIndex i = kFirstIndex; i <= kLastIndex; ++i) {
         if (find(i) != nullptr) return false;
     }

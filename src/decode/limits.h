@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,7 @@ class LimitSet {
 
   private:
     std::array<std::optional<ParameterLimits>, kIndexSlots> entries_{};
+    std::map<ParameterIndex, ParameterLimits> derived_;  // limits of derived parameters
 };
 
 }  // namespace orvex

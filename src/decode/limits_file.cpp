@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "decode/derived_file.h"
 #include "decode/packet_decoder.h"
 #include "ingest/input_file.h"
 
@@ -29,15 +30,6 @@ class Reader {
     bool checkOrder(const toml::key& key, const ParameterLimits& l);
     std::string_view source_;
 };
-
-// The kind of values a row gives, judged by its conversion of an all-zero frame.
-Value::Type valueTypeOf(const ParameterRow& row) {
-    try {
-        return row.convert(FrameBytes{}).type();
-    } catch (const ScanError&) {
-        return Value::Type::Whole;
-    }
-}
 
 bool Reader::bound(const toml::key& key, const toml::node& value, std::optional<double>& into) {
     if (!value.is_number()) {
@@ -76,9 +68,10 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
     int index = 0;
     const std::string_view name = key.str();
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), index);
-    const ParameterRow* row =
-        ec == std::errc{} && end == name.data() + name.size() ? parameterRow(index) : nullptr;
-    if (row == nullptr) {
+    const bool number = ec == std::errc{} && end == name.data() + name.size();
+    const ParameterRow* row = number ? parameterRow(index) : nullptr;
+    const bool derived = number && isDerivedIndex(index);  // numbers computed from others
+    if (row == nullptr && !derived) {
         problem(key.source(), "no parameter has the index \"" + std::string(name) + "\"");
         return;
     }
@@ -87,7 +80,7 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
         problem(node.source(), std::string("[").append(name).append("] must be a table of limits"));
         return;
     }
-    const Value::Type type = valueTypeOf(*row);
+    const Value::Type type = derived ? Value::Type::Real : valueTypeOf(*row);
     const bool numeric = type == Value::Type::Whole || type == Value::Type::Real;
     ParameterLimits l;
     bool ok = true;
@@ -132,6 +125,18 @@ void Reader::entry(const toml::key& key, const toml::node& node, LimitSet& limit
 }
 
 }  // namespace
+
+Value::Type valueTypeOf(const ParameterRow& row) {
+    try {
+        return row.convert(FrameBytes{}).type();
+    } catch (const ScanError&) {
+        return Value::Type::Whole;
+    }
+}
+
+bool readSettingsText(const std::string& path, std::string& text, std::string& reason) {
+    return readSideFile(path, text, reason);
+}
 
 std::string LimitsProblem::text() const {
     return source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;

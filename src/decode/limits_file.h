@@ -28,6 +28,12 @@ struct LimitsRead {
     std::vector<LimitsProblem> problems;
 };
 
+// The kind of values a parameter row gives, judged by its conversion of an all-zero frame.
+Value::Type valueTypeOf(const ParameterRow& row);
+// The whole text of a settings file (limits, derived parameters), read through the input gate:
+// false with the reason (without the path) when it is refused or cannot be read.
+bool readSettingsText(const std::string& path, std::string& text, std::string& reason);
+
 // Reads limits text; source names it in problems.
 LimitsRead readLimits(std::string_view text, std::string_view source);
 // Reads a limits file.

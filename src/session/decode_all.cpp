@@ -102,6 +102,7 @@ void applyDecodedLog(Session& session, DecodedLog log) {
     m.cubeFrameSelector.visible = false;
     m.cubeFramePositionVisible = false;
     m.setProgress(0);
+    updateDerived(session, true);
 }
 
 void decodeAll(Session& session) {

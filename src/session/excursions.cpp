@@ -1,6 +1,8 @@
 // Grouping a parameter's out-of-limit values into excursions.
 #include "session/excursions.h"
 
+#include <algorithm>
+
 #include "decode/packet_decoder.h"
 
 namespace orvex {
@@ -44,13 +46,16 @@ void forEachValue(const DecodedTable& table, ParameterIndex index, const Paramet
 
 }  // namespace
 
-std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTable& table,
-                                      ParameterIndex index, const ParameterLimits& limits,
-                                      std::int64_t maxGapSeconds) {
+namespace {
+
+// Groups the values a walk visits (row, value, state, in store order) into excursions.
+template <class Walk>
+std::vector<Excursion> groupExcursions(const FrameStore& frames, ParameterIndex index,
+                                       std::int64_t maxGapSeconds, Walk walk) {
     std::vector<Excursion> found;
     Side open = Side::None;
     std::int64_t lastSeconds = 0;
-    forEachValue(table, index, limits, [&](std::size_t row, const Value& v, LimitState state) {
+    walk([&](std::size_t row, const Value& v, LimitState state) {
         const Side side = sideOf(state);
         const std::int64_t seconds = frames.frameTime(row).seconds;
         const bool gap = seconds - lastSeconds > maxGapSeconds;
@@ -73,6 +78,38 @@ std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTab
         }
     });
     return found;
+}
+
+}  // namespace
+
+std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTable& table,
+                                      ParameterIndex index, const ParameterLimits& limits,
+                                      std::int64_t maxGapSeconds) {
+    return groupExcursions(frames, index, maxGapSeconds,
+                           [&](auto visit) { forEachValue(table, index, limits, visit); });
+}
+
+std::vector<Excursion> findDerivedExcursions(const FrameStore& frames,
+                                             const DerivedEvaluator& derived,
+                                             const LimitSet& limits) {
+    std::vector<ParameterIndex> indices;
+    for (const DerivedDefinition& d : derived.definitions()) indices.push_back(d.index);
+    std::sort(indices.begin(), indices.end());
+    std::vector<Excursion> all;
+    for (const ParameterIndex index : indices) {
+        const ParameterLimits* l = limits.find(index);
+        if (l == nullptr) continue;
+        const DerivedSeries& s = derived.series(index);
+        const std::vector<Excursion> some =
+            groupExcursions(frames, index, kExcursionGapSeconds, [&](auto visit) {
+                for (std::size_t k = 0; k < s.rows.size(); ++k) {
+                    const Value v = Value::real(s.values[k]);
+                    visit(s.rows[k], v, l->stateOf(v));
+                }
+            });
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
 }
 
 std::vector<Excursion> findAllExcursions(const FrameStore& frames, const DecodedTable& table,

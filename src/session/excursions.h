@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decode/decoded_table.h"
+#include "decode/derived_eval.h"
 #include "decode/limits.h"
 #include "ingest/frame_store.h"
 
@@ -33,6 +34,11 @@ std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTab
 // The excursions of every parameter with limits, by index, then in store order.
 std::vector<Excursion> findAllExcursions(const FrameStore& frames, const DecodedTable& table,
                                          const LimitSet& limits);
+
+// The excursions of every derived parameter with limits, by index, then in store order.
+std::vector<Excursion> findDerivedExcursions(const FrameStore& frames,
+                                             const DerivedEvaluator& derived,
+                                             const LimitSet& limits);
 
 // The state of the index's last value (its current value); normal when it has none.
 LimitState currentLimitState(const DecodedTable& table, ParameterIndex index,

@@ -112,6 +112,7 @@ void applyStep(Session& s, FollowState& f, DecodeStep& step, FollowUpdate& updat
     if (m.timeFrameCount) m.timeFrameCount = m.timeFrameLines.size();
     setCurrentValues(s, outcomes);
     finishFrameSelector(s, outcomes);
+    updateDerived(s, false);  // only the appended frames
 }
 
 // The lists of the user's selection, made from the decoded table as its scan would make them.

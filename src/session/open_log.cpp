@@ -12,10 +12,13 @@ void dropLog(Session& session) {
     const auto keep = session.model.rangeWarning;
     const auto progress = session.model.progressChanged;
     const char separator = session.decimalSeparator;
+    DerivedParameters derived = std::move(session.derived);  // a setting, as the separator is
     session = Session{};
     session.model.rangeWarning = keep;
     session.model.progressChanged = progress;
     session.decimalSeparator = separator;
+    session.derived = std::move(derived);
+    updateDerived(session, true);
 }
 
 namespace {

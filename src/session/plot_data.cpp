@@ -55,6 +55,18 @@ bool placeable(DateValue t) {
 
 Samples parameterSamples(const Session& session, ParameterIndex index) {
     Samples s;
+    if (findDerived(session, index) != nullptr) {
+        const DerivedSeries& d = derivedSeries(session, index);
+        for (std::size_t k = 0; k < d.rows.size(); ++k) {
+            const DateValue t = session.frames.frameTime(d.rows[k]);
+            if (!placeable(t)) continue;
+            s.times.push_back(static_cast<double>(t.seconds));
+            s.values.push_back(d.values[k]);
+            s.frameSlots.push_back(static_cast<std::uint32_t>(d.rows[k]));
+        }
+        sortByTime(s);
+        return s;
+    }
     const PacketFamily* family = decoderFor(index);
     if (family == nullptr) return s;
     const std::size_t rows = std::min(session.frames.count(), session.table.rowCount());

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "decode/catalogue.h"
+#include "session/session.h"
 
 namespace orvex {
 
@@ -15,17 +16,21 @@ std::uint32_t traceColour(std::size_t n) {
     return kPalette[n % kPalette.size()];
 }
 
-WorkspaceLayout layoutForParameters(std::span<const ParameterIndex> indices) {
+WorkspaceLayout layoutForParameters(std::span<const ParameterIndex> indices,
+                                    const Session* session) {
     WorkspaceLayout layout;
     std::vector<std::string_view> units;
     std::size_t traces = 0;
     for (ParameterIndex index : indices) {
         const ParameterEntry* entry = findParameter(index);
-        if (entry == nullptr) continue;
+        const DerivedDefinition* derived =
+            session != nullptr ? findDerived(*session, index) : nullptr;
+        if (entry == nullptr && derived == nullptr) continue;
+        const std::string_view unit = derived != nullptr ? derived->unit : entry->unit;
         std::size_t panel = 0;
-        while (panel < units.size() && units[panel] != entry->unit) ++panel;
+        while (panel < units.size() && units[panel] != unit) ++panel;
         if (panel == units.size()) {
-            units.push_back(entry->unit);
+            units.push_back(unit);
             layout.panels.emplace_back();
         }
         layout.panels[panel].traces.push_back({index, traceColour(traces++), true});

@@ -11,6 +11,8 @@
 
 namespace orvex {
 
+struct Session;
+
 struct PlotTrace {
     ParameterIndex index = 0;
     std::uint32_t colour = 0;  // 0xRRGGBB
@@ -38,6 +40,8 @@ struct WorkspaceLayout {
 std::uint32_t traceColour(std::size_t n);
 // One panel per unit, in the order the units first appear; indices without a parameter are
 // left out.
-WorkspaceLayout layoutForParameters(std::span<const ParameterIndex> indices);
+// Derived parameters of the session (when given) are laid out by their unit as the others are.
+WorkspaceLayout layoutForParameters(std::span<const ParameterIndex> indices,
+                                    const Session* session = nullptr);
 
 }  // namespace orvex

@@ -10,6 +10,7 @@
 #include "decode/decoded_table.h"
 #include "ingest/frame_store.h"
 #include "session/archive.h"
+#include "session/derived_parameters.h"
 #include "session/window_model.h"
 
 namespace orvex {
@@ -25,6 +26,7 @@ struct Session {
     WindowModel model;
     char decimalSeparator = '.';          // of value texts, written and read back alike
     std::shared_ptr<FollowState> follow;  // while the log is followed as it grows
+    DerivedParameters derived;            // parameters computed from others, if a file gives them
 
     // The time label of a decoded row; empty while no scan has filled the row.
     TimeLabelText rowTime(std::size_t row) const { return rowTimeLabel(frames, table, row); }

@@ -12,6 +12,7 @@
 
 #include "decode/limits_file.h"
 #include "decode/packet_decoder.h"
+#include "session/derived_parameters.h"
 #include "ui/frame_inspector.h"
 #include "ui/limit_marks.h"
 #include "ui/limits_panel.h"
@@ -55,6 +56,17 @@ void MainWindow::buildLimits() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString user = QDir(config).filePath(QStringLiteral("limits.toml"));
     useLimitsFile(QFile::exists(user) ? user : QString());
+    // Derived parameters come from the same folder; each bad entry is said once and left out.
+    const QString derived = QDir(config).filePath(QStringLiteral("derived.toml"));
+    if (QFile::exists(derived)) {
+        const std::string message =
+            useDerivedFile(session_, QFile::encodeName(derived).toStdString());
+        if (!message.empty()) {
+            QTimer::singleShot(0, this, [this, text = QString::fromStdString(message)] {
+                showMessage(QMessageBox::Warning, text);
+            });
+        }
+    }
 }
 
 void MainWindow::useLimitsFile(const QString& path) {

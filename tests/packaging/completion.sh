@@ -49,8 +49,8 @@ indices3="$("$decode" parameters | cut -f1 | grep -x '3[0-9]*' | sort | tr '\n' 
 expect "$commands" ""
 expect "$commands" --decimal-separator , ""
 expect "series" se
-expect "-- --decimal-separator --help --keep-duplicates --recursive --version" --
-expect "-- --decimal-separator --help --keep-duplicates --output --recursive --semicolon --sets --version" csv pass.log --
+expect "-- --decimal-separator --derived --help --keep-duplicates --recursive --version" --
+expect "-- --decimal-separator --derived --help --keep-duplicates --output --recursive --semicolon --sets --version" csv pass.log --
 expect "--limits" limits pass.log --l
 expect ", ." --decimal-separator ""
 expect "adcs2 eps2 eps3" csv pass.log --sets ""

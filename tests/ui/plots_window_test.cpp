@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -75,6 +76,7 @@ class PlotsWindowTest : public QObject {
     void geometryIsRemembered();
     void renderWritesAnImageOfTheAskedSize();
     void renderExitStatuses();
+    void derivedParametersAreListedFilteredAndPlotted();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -563,6 +565,36 @@ void PlotsWindowTest::renderExitStatuses() {
         QVERIFY(render.waitForFinished(60000));
         QCOMPARE(render.exitCode(), status);
     }
+}
+
+void PlotsWindowTest::derivedParametersAreListedFilteredAndPlotted() {
+    // The window reads derived.toml from its configuration folder when it starts.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QVERIFY(QDir().mkpath(config));
+    const QString path = QDir(config).filePath(QStringLiteral("derived.toml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[[derived]]\nindex = 1001\ncaption = \"Battery Power\"\nunit = \"W\"\n"
+        "expression = \"p33 * p37 / 1000\"\n");
+    file.close();
+    window_ = std::make_unique<MainWindow>();
+    QFile::remove(path);  // the other tests run without it
+    window_->setMessageHook([](QMessageBox::Icon, const QString&) {});
+    QVERIFY(window_->openLog(kSample));
+    window_->showPlotsWindow();
+    plots_ = window_->plotsWindow();
+    canvas_ = plots_->canvas();
+
+    QCOMPARE(plots_->visibleParameterRows(), 137);
+    plots_->setFilter(QStringLiteral("derived"));
+    QCOMPARE(plots_->visibleParameterRows(), 1);
+    plots_->setFilter(QString());
+    QVERIFY(plots_->addParameter(1001));
+    QVERIFY(canvas_->addParameter(33, 0));  // volts beside watts: an axis each
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{1001, 33}));
+    QVERIFY(!canvas_->drawnPoints(0, 1001).empty());
+    QCOMPARE(canvas_->panelRect(0)->axis(QCPAxis::atRight)->visible(), true);
 }
 
 QTEST_MAIN(PlotsWindowTest)

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "decode/catalogue.h"
+#include "decode/derived_file.h"
+#include "decode/limits_file.h"
 #include "export/file_replace.h"
 #include "session/archive.h"
 #include "session/open_log.h"
@@ -29,10 +31,11 @@ const char* const kUsageText =
     "usage: orvex-decoder --render WORKSPACE.json --output FILE.png|FILE.svg [--size WxH] LOG...\n"
     "       orvex-decoder --render --parameters 33,101,102 --output FILE.png|FILE.svg "
     "[--size WxH] LOG...\n"
-    "Several LOGs, or a folder of them, are drawn as one timeline ([--keep-duplicates]).\n";
+    "Several LOGs, or a folder of them, are drawn as one timeline ([--keep-duplicates]).\n"
+    "--derived FILE adds the derived parameters of FILE (indices 1000-1999).\n";
 
 struct RenderArgs {
-    QString workspace, output;
+    QString workspace, output, derived;
     QStringList logs;
     bool keepDuplicates = false;
     std::vector<ParameterIndex> parameters;
@@ -57,7 +60,8 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
             continue;
         }
         const bool takesValue = a == QLatin1String("--output") || a == QLatin1String("--size") ||
-                                a == QLatin1String("--parameters");
+                                a == QLatin1String("--parameters") ||
+                                a == QLatin1String("--derived");
         if (!takesValue) {
             if (a.startsWith(QLatin1String("--"))) return "unknown option " + a.toStdString();
             positional << a;
@@ -67,6 +71,8 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
         const QString value = args.at(++i);
         if (a == QLatin1String("--output")) {
             r.output = value;
+        } else if (a == QLatin1String("--derived")) {
+            r.derived = value;
         } else if (a == QLatin1String("--size")) {
             const auto m =
                 QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(value);
@@ -82,7 +88,8 @@ std::string parseArgs(const QStringList& args, RenderArgs& r) {
             for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 bool ok = false;
                 const int index = part.trimmed().toInt(&ok);
-                if (!ok || index < 1 || findParameter(index) == nullptr)
+                // Derived indices are checked once their file is read.
+                if (!ok || (findParameter(index) == nullptr && !isDerivedIndex(index)))
                     return "--parameters: no parameter has the index " + part.toStdString() +
                            " (orvex-decode parameters lists them)";
                 r.parameters.push_back(index);
@@ -154,11 +161,27 @@ int renderMain(int argc, char* argv[]) {
         QString error;
         if (!loadWorkspace(r.workspace, layout, error))
             return usage("workspace " + r.workspace.toStdString() + ": " + error.toStdString());
-    } else {
-        layout = layoutForParameters(r.parameters);
     }
 
     Session session;
+    if (!r.derived.isEmpty()) {
+        const std::string path = QFile::encodeName(r.derived).toStdString();
+        std::string text;
+        std::string reason;
+        if (!readSettingsText(path, text, reason)) {
+            std::cerr << "orvex-decoder: Cannot read " << path << ": " << reason << '\n';
+            return kLogNotLoadable;
+        }
+        DerivedRead read = readDerived(text, path);
+        for (const DerivedProblem& p : read.problems) std::cerr << "orvex-decoder: warning: " << p.text() << '\n';
+        useDerivedDefinitions(session, std::move(read.definitions), path);
+    }
+    for (const ParameterIndex index : r.parameters) {
+        if (isDerivedIndex(index) && findDerived(session, index) == nullptr)
+            return usage("--parameters: no parameter has the index " + std::to_string(index) +
+                         " (orvex-decode parameters lists them)");
+    }
+    if (r.workspace.isEmpty()) layout = layoutForParameters(r.parameters, &session);
     LoadResult result;
     try {
         result = loadLogs(session, r);

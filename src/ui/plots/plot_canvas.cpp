@@ -84,8 +84,9 @@ const PlotSeries* PlotCanvas::series(ParameterIndex index) {
 void PlotCanvas::applyLayout(const WorkspaceLayout& layout) {
     layout_ = layout;
     for (PlotPanelLayout& p : layout_.panels) {
-        std::erase_if(p.traces,
-                      [](const PlotTrace& t) { return findParameter(t.index) == nullptr; });
+        std::erase_if(p.traces, [this](const PlotTrace& t) {
+            return findParameter(t.index) == nullptr && derivedOf(t.index, session_) == nullptr;
+        });
     }
     std::erase_if(layout_.panels, [](const PlotPanelLayout& p) { return p.traces.empty(); });
     range_ = layout.range.value_or(whole_);
@@ -285,7 +286,7 @@ QCPAxis* PlotCanvas::unitAxis(PanelView& view, const QString& unit) {
 
 QCPAbstractPlottable* PlotCanvas::addTrace(PanelView& v, const PlotTrace& t, QCPAxis* bottom,
                                            bool xy) {
-    QCPAxis* axis = unitAxis(v, unitOf(t.index));
+    QCPAxis* axis = unitAxis(v, unitOf(t.index, session_));
     const QColor colour = traceQColor(t.colour);
     QCPAbstractPlottable* plottable = nullptr;
     if (xy) {
@@ -299,7 +300,8 @@ QCPAbstractPlottable* PlotCanvas::addTrace(PanelView& v, const PlotTrace& t, QCP
     // A one-pixel pen takes the raster engine's fast path; an envelope of thousands of
     // vertical strokes drawn with a wider pen costs several times as much.
     plottable->setPen(QPen(colour, 1));
-    plottable->setName(parameterName(t.index) + (t.visible ? QString() : tr(" (hidden)")));
+    plottable->setName(parameterName(t.index, session_) +
+                       (t.visible ? QString() : tr(" (hidden)")));
     plottable->addToLegend(v.legend);
     plottable->setVisible(t.visible);
     if (QCPAbstractLegendItem* item = v.legend->itemWithPlottable(plottable); item && !t.visible)
@@ -338,7 +340,7 @@ void PlotCanvas::buildPanel(int panel, int row) {
     QCPAxis* bottom = v.rect->axis(QCPAxis::atBottom);
     const bool xy = p.xIndex != 0;
     if (xy) {
-        bottom->setLabel(parameterName(p.xIndex));
+        bottom->setLabel(parameterName(p.xIndex, session_));
     } else {
         auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
         ticker->setDateTimeSpec(Qt::UTC);
@@ -355,7 +357,7 @@ void PlotCanvas::buildPanel(int panel, int row) {
     limitLines_.emplace_back();
     for (const PlotTrace& t : p.traces) {
         v.plottables.push_back(xy && t.index == p.xIndex ? nullptr : addTrace(v, t, bottom, xy));
-        if (!xy) addLimitBands(v, t.index, bottom, unitAxis(v, unitOf(t.index)));
+        if (!xy) addLimitBands(v, t.index, bottom, unitAxis(v, unitOf(t.index, session_)));
     }
     if (v.unitAxes.empty()) unitAxis(v, QString());
     setUpValueAxes(v, panel, bottom);

@@ -57,6 +57,7 @@ class PlotCanvas : public QWidget {
     // The bound lines drawn for a parameter in a panel (for tests and the legend's tool tips).
     std::vector<double> limitLines(int panel, ParameterIndex index) const;
     const WorkspaceLayout& layout() const { return layout_; }
+    const Session* session() const { return session_; }
     // Takes the layout (a workspace file's, say); its range, when set, becomes the view.
     void applyLayout(const WorkspaceLayout& layout);
 

@@ -196,9 +196,9 @@ void PlotCanvas::setCursorTime(double t) {
             if (s == nullptr || s->samples().empty()) continue;
             const std::size_t n = nearestSample(s->samples(), t);
             readout_ << QStringLiteral("%1: %2 %3 at %4")
-                            .arg(parameterName(trace.index),
+                            .arg(parameterName(trace.index, session_),
                                  QString::number(s->samples().values[n], 'g', 7),
-                                 unitOf(trace.index), utcText(s->samples().times[n]));
+                                 unitOf(trace.index, session_), utcText(s->samples().times[n]));
         }
     }
     plot_->replot(QCustomPlot::rpQueuedReplot);
@@ -307,7 +307,7 @@ void PlotCanvas::showContextMenu(const QPoint& pos) {
         time->setChecked(p.xIndex == 0);
         for (const PlotTrace& t : p.traces) {
             QAction* a =
-                against->addAction(parameterName(t.index), this,
+                against->addAction(parameterName(t.index, session_), this,
                                    [this, panel, i = t.index] { setXParameter(panel, i); });
             a->setCheckable(true);
             a->setChecked(p.xIndex == t.index);
@@ -319,7 +319,7 @@ void PlotCanvas::showContextMenu(const QPoint& pos) {
                 [this, panel](bool on) { setValueAxesFixed(panel, on); });
         QMenu* remove = menu.addMenu(tr("Remove"));
         for (const PlotTrace& t : p.traces) {
-            remove->addAction(parameterName(t.index), this,
+            remove->addAction(parameterName(t.index, session_), this,
                               [this, panel, i = t.index] { removeParameter(panel, i); });
         }
         menu.addAction(tr("Remove panel"), this, [this, panel] { removePanel(panel); });

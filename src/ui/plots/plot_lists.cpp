@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "decode/catalogue.h"
+#include "session/session.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plot_text.h"
 
@@ -39,6 +40,28 @@ ParameterListModel::ParameterListModel(QObject* parent) : QStandardItemModel(par
         for (QStandardItem* item : row) {
             item->setEditable(false);
             item->setDragEnabled(true);
+        }
+        appendRow(row);
+    }
+}
+
+void ParameterListModel::setDerived(const Session& session) {
+    for (int r = rowCount() - 1; r >= 0; --r) {
+        if (isDerivedIndex(item(r, 0)->data(kIndexRole).toInt())) removeRow(r);
+    }
+    for (const DerivedDefinition* d : derivedByIndex(session)) {
+        QList<QStandardItem*> row;
+        auto* index = new QStandardItem;
+        index->setData(d->index, Qt::DisplayRole);
+        index->setData(d->index, kIndexRole);
+        row << index << new QStandardItem(QString::fromStdString(d->caption))
+            << new QStandardItem(QString::fromStdString(d->unit))
+            << new QStandardItem(QStringLiteral("Derived"))
+            << new QStandardItem(QStringLiteral("derived"));
+        for (QStandardItem* item : row) {
+            item->setEditable(false);
+            item->setDragEnabled(true);
+            item->setToolTip(QString::fromStdString(d->expression));
         }
         appendRow(row);
     }
@@ -87,7 +110,7 @@ void PlottedList::refresh() {
         top->setFlags(Qt::ItemIsEnabled);
         for (const PlotTrace& t : panel.traces) {
             auto* item = new QTreeWidgetItem(top);
-            item->setText(0, parameterName(t.index));
+            item->setText(0, parameterName(t.index, canvas_->session()));
             item->setIcon(0, colourIcon(traceQColor(t.colour)));
             item->setData(0, kIndexRole, t.index);
             item->setData(0, kPanelRole, static_cast<int>(p));

@@ -5,6 +5,10 @@
 #include <QStandardItemModel>
 #include <QTreeWidget>
 
+namespace orvex {
+struct Session;
+}
+
 namespace orvex::ui {
 
 class PlotCanvas;
@@ -15,6 +19,9 @@ class ParameterListModel : public QStandardItemModel {
 
   public:
     explicit ParameterListModel(QObject* parent = nullptr);
+    // The session's derived parameters after the decoded ones (page "Derived", packet
+    // "derived"), in place of those listed before.
+    void setDerived(const Session& session);
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 };

@@ -9,6 +9,7 @@
 
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
+#include "session/derived_parameters.h"
 
 namespace orvex::ui {
 
@@ -16,13 +17,26 @@ inline QString catalogueText(std::string_view singleByte) {
     return QString::fromStdString(displayText(singleByte)).trimmed();
 }
 
-inline QString unitOf(int index) {
+// A derived parameter of the session, or nullptr.
+inline const DerivedDefinition* derivedOf(int index, const Session* session) {
+    return session != nullptr ? findDerived(*session, index) : nullptr;
+}
+
+inline QString unitOf(int index, const Session* session = nullptr) {
+    if (const DerivedDefinition* d = derivedOf(index, session)) {
+        return QString::fromStdString(d->unit).trimmed();
+    }
     const ParameterEntry* entry = findParameter(index);
     return entry != nullptr ? catalogueText(entry->unit) : QString();
 }
 
-// "Battery Voltage [V] (#33)"
-inline QString parameterName(int index) {
+// "Battery Voltage [V] (#33)"; a derived parameter's texts come from its UTF-8 file.
+inline QString parameterName(int index, const Session* session = nullptr) {
+    if (const DerivedDefinition* d = derivedOf(index, session)) {
+        QString name = QString::fromStdString(d->caption).trimmed();
+        if (!d->unit.empty()) name += QStringLiteral(" [%1]").arg(unitOf(index, session));
+        return name + QStringLiteral(" (#%1)").arg(index);
+    }
     const ParameterEntry* entry = findParameter(index);
     if (entry == nullptr) return QStringLiteral("#%1").arg(index);
     QString name = catalogueText(entry->caption);

@@ -96,6 +96,7 @@ QWidget* PlotsWindow::buildSidePanel() {
     filter_->setPlaceholderText(tr("Filter: caption, index, unit, page, packet"));
     filter_->setClearButtonEnabled(true);
     auto* model = new ParameterListModel(this);
+    model->setDerived(session_);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(model);
     proxy_->setFilterKeyColumn(-1);
@@ -194,6 +195,7 @@ void PlotsWindow::sessionChanged() {
     // The frame it shows belonged to the log before.
     if (inspector_ != nullptr) inspector_->close();
     canvas_->setSession(&session_);
+    static_cast<ParameterListModel*>(proxy_->sourceModel())->setDerived(session_);
     const QString name = QFileInfo(QString::fromStdString(session_.logPath)).fileName();
     canvas_->setTitle(name.isEmpty() ? tr("Plots") : tr("ORVEX-1 telemetry, %1").arg(name));
     setWindowTitle(name.isEmpty() ? tr("Plots") : tr("Plots – %1").arg(name));
@@ -218,7 +220,7 @@ FrameInspector* PlotsWindow::frameInspector() const {
 
 bool PlotsWindow::addParameter(int index) {
     const bool added = canvas_->addParameter(index, -1);
-    if (!added) report(tr("%1 has no values in this log").arg(parameterName(index)));
+    if (!added) report(tr("%1 has no values in this log").arg(parameterName(index, &session_)));
     return added;
 }
 

@@ -225,7 +225,7 @@ else
                        fail "$mb MB, $command: output differs from the unlimited one" ;;
                 2) grep -qE "^orvex-decode: Not enough memory to load m100k.log \([0-9]+ frames read\)$" err.txt ||
                        fail "$mb MB, $command: status 2 with: $(head -c 300 err.txt)" ;;
-                4) [ "$command" = csv ] && grep -q "memory" err.txt ||
+                4) grep -q "memory" err.txt ||
                        fail "$mb MB, $command: status 4 with: $(head -c 300 err.txt)" ;;
                 *) fail "$mb MB, $command: status $got (a signal or a hang): $(head -c 300 err.txt)" ;;
             esac

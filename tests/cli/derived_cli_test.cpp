@@ -36,7 +36,7 @@ TEST_F(DerivedCliTest, EveryCommandTakesThem) {
     const test::CliRun series = test::runCli({"series", log, "1001", "--derived", derived});
     EXPECT_EQ(series.status, 0) << series.err;
     EXPECT_EQ(series.out, "17.03.2012 10:00:01 UTC:   7.79 V\n17.03.2012 10:00:02 UTC:   6.35 V\n");
-    EXPECT_EQ(series.err, "warning: " + derived +
+    EXPECT_EQ(series.err, "orvex-decode: warning: " + derived +
                               ":7: the expression cannot be read: Unexpected end of expression\n");
 
     const test::CliRun current =
@@ -77,7 +77,8 @@ TEST_F(DerivedCliTest, UnknownIndicesAndUnreadableFiles) {
     EXPECT_EQ(test::runCli({"series", log, "1001"}).status, 1);
     const test::CliRun missing = test::runCli({"current", log, "--derived", log + ".none"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "orvex-decode: Cannot read " + log + ".none\n");
+    EXPECT_EQ(missing.err,
+              "orvex-decode: Cannot read " + log + ".none: No such file or directory\n");
     EXPECT_EQ(test::runCli({"current", log, "--derived"}).status, 1);
     EXPECT_EQ(test::runCli({"current", log, "--derived", dir.path().string()}).status, 2);
 }

@@ -144,7 +144,21 @@ void MainWindow::showFollowStatus(const QString& note) {
                     QString::fromStdString(time.size() >= 8 ? time.substr(time.size() - 8) : time);
         }
     }
-    if (!note.isEmpty()) text = text.isEmpty() ? note : note + QStringLiteral(" · ") + text;
+    // A notice stays a few seconds, not until the next frame's status line (a tenth of a second
+    // later on a busy log); every notice is kept in the row's tool tip.
+    QString shownNote = note;
+    if (!note.isEmpty()) {
+        heldNote_ = note;
+        heldSince_.start();
+        notices_.append(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss ")) + note);
+        while (notices_.size() > kNoticesKept) notices_.removeFirst();
+        followStatus_->setToolTip(notices_.join(QLatin1Char('\n')));
+    } else if (!heldNote_.isEmpty() && heldSince_.isValid() &&
+               heldSince_.elapsed() < kNoticeMilliseconds) {
+        shownNote = heldNote_;
+    }
+    if (!shownNote.isEmpty())
+        text = text.isEmpty() ? shownNote : shownNote + QStringLiteral(" · ") + text;
     followStatus_->setText(text);
 }
 

@@ -346,7 +346,9 @@ TEST(SparingReplace, NoInputIsATargetUnderAnyNameAndOtherTargetsAreReplacedWhole
         EXPECT_EQ(reason.empty(), *c.refused == '\0') << reason;
         EXPECT_EQ(readFile(log), "the log\n");
         EXPECT_EQ(readFile(workspace), "{}");
-        if (reason.empty()) EXPECT_EQ(readFile(target), "picture");
+        if (reason.empty()) {
+            EXPECT_EQ(readFile(target), "picture");
+        }
         EXPECT_TRUE(temporaries(dir.path()).empty());
     }
     // The same name as an input (the log given as --output) is refused before anything opens.

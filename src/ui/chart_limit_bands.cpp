@@ -40,9 +40,8 @@ void ChartView::setLimitBands(const ParameterLimits* limits,
             marks_ = new QCPGraph(plot_->xAxis, plot_->yAxis);
             marks_->removeFromLegend();
             marks_->setLineStyle(QCPGraph::lsNone);
-            marks_->setScatterStyle(
-                QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(0xC6, 0x28, 0x28), 1.5),
-                                Qt::NoBrush, 8));
+            marks_->setScatterStyle(QCPScatterStyle(
+                QCPScatterStyle::ssCircle, QPen(QColor(0xC6, 0x28, 0x28), 1.5), Qt::NoBrush, 8));
             marks_->setSelectable(QCP::stNone);
             marks_->setData(keys, values, true);
         }

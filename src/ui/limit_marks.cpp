@@ -66,8 +66,8 @@ void drawSign(QPainter& p, LimitState state, const QRectF& r) {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     // A triangle's room is low in it.
-    const double cy = isRed(state) || state == LimitState::Changed ? r.center().y()
-                                                                   : r.top() + r.height() * 0.62;
+    const double cy =
+        isRed(state) || state == LimitState::Changed ? r.center().y() : r.top() + r.height() * 0.62;
     const double cx = r.center().x();
     const double h = s * (isRed(state) ? 0.27 : 0.2);
     if (state == LimitState::Changed) {
@@ -81,8 +81,8 @@ void drawSign(QPainter& p, LimitState state, const QRectF& r) {
     }
     const double dir = isLow(state) ? 1 : -1;  // the head's side
     p.drawLine(QPointF(cx, cy - dir * h), QPointF(cx, cy + dir * h));
-    p.drawPolyline(QPolygonF{QPointF(cx - h * 0.75, cy + dir * h * 0.25),
-                             QPointF(cx, cy + dir * h), QPointF(cx + h * 0.75, cy + dir * h * 0.25)});
+    p.drawPolyline(QPolygonF{QPointF(cx - h * 0.75, cy + dir * h * 0.25), QPointF(cx, cy + dir * h),
+                             QPointF(cx + h * 0.75, cy + dir * h * 0.25)});
 }
 
 }  // namespace

@@ -45,14 +45,14 @@ QString worstText(const Excursion& e, const QString& unit, char separator) {
 
 // The bound the excursion went beyond: "below 3.3 V", "above 4.25 V", "changes".
 QString boundText(const Excursion& e, const ParameterLimits& l, const QString& unit) {
-    const std::optional<double> bound = e.state == LimitState::RedLow      ? l.redLow
+    const std::optional<double> bound = e.state == LimitState::RedLow       ? l.redLow
                                         : e.state == LimitState::YellowLow  ? l.yellowLow
                                         : e.state == LimitState::YellowHigh ? l.yellowHigh
                                         : e.state == LimitState::RedHigh    ? l.redHigh
                                                                             : std::nullopt;
     if (!bound) return QStringLiteral("changes");
-    const QString value = QString::number(*bound, 'g', 15) +
-                          (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+    const QString value =
+        QString::number(*bound, 'g', 15) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
     return (isLow(e.state) ? QStringLiteral("below %1") : QStringLiteral("above %1")).arg(value);
 }
 
@@ -109,9 +109,9 @@ void LimitsPanel::showExcursions(const Session& session, const LimitSet& limits,
         // The last excursion of a parameter whose newest value is still out has not ended.
         const std::vector<std::size_t> rows = seriesRows(session.table, e.index);
         const bool going = !rows.empty() && rows.back() == e.lastRow;
-        const QString to = QString::fromStdString(frameTimeText(session.frames.frameTime(e.lastRow)));
-        table_->setItem(row, 3, cell(going ? to + QStringLiteral(" · still out at the end")
-                                           : to));
+        const QString to =
+            QString::fromStdString(frameTimeText(session.frames.frameTime(e.lastRow)));
+        table_->setItem(row, 3, cell(going ? to + QStringLiteral(" · still out at the end") : to));
         auto* worst = cell(worstText(e, unit, session.decimalSeparator));
         worst->setToolTip(QString::fromStdString(e.worst.valueText(session.decimalSeparator)));
         worst->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -173,9 +173,9 @@ class MainWindow : public QMainWindow {
     QLabel* followStatus_ = nullptr;
     static constexpr int kNoticeMilliseconds = 6000;
     static constexpr int kNoticesKept = 20;
-    QString heldNote_;           // the status row's last notice
+    QString heldNote_;  // the status row's last notice
     QElapsedTimer heldSince_;
-    QStringList notices_;        // the latest notices with their times, newest last
+    QStringList notices_;  // the latest notices with their times, newest last
     QAction* followAction_ = nullptr;
     LogFollower* follower_ = nullptr;
 

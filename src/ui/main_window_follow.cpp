@@ -69,7 +69,7 @@ void MainWindow::forgetListEnds() {
 }
 
 void MainWindow::buildFollowing(QMenu* file) {
-    followAction_ = file->addAction(QStringLiteral("&Follow log"));
+    followAction_ = file->addAction(QStringLiteral("Follo&w log"));
     followAction_->setObjectName(QStringLiteral("MenuFileFollow"));
     followAction_->setCheckable(true);
     // On from the start: a log opened during a pass shows its frames as they arrive.
@@ -150,7 +150,8 @@ void MainWindow::showFollowStatus(const QString& note) {
     if (!note.isEmpty()) {
         heldNote_ = note;
         heldSince_.start();
-        notices_.append(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss ")) + note);
+        notices_.append(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss ")) +
+                        note);
         while (notices_.size() > kNoticesKept) notices_.removeFirst();
         followStatus_->setToolTip(notices_.join(QLatin1Char('\n')));
     } else if (!heldNote_.isEmpty() && heldSince_.isValid() &&

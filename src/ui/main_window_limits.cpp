@@ -1,17 +1,16 @@
 // The main window's limits and provenance: the marks on value boxes, tab captions and values
 // list lines, the Limits panel and the frame inspector opened from the values list.
 #include <QAction>
-#include <QIcon>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QListView>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
-
 #include <array>
 
 #include "decode/limits_file.h"
@@ -54,24 +53,25 @@ void MainWindow::buildLimits() {
     // The marks of the value boxes, as high as a line so that the lines keep their height.
     const int line = list1_->fontMetrics().height();
     list1_->setIconSize(QSize(line - 2, line - 2));
-    list1Model_->setDecoration([this, icons = std::array<QIcon, 6>{}](int row,
-                                                                     int role) mutable -> QVariant {
-        if (std::size_t(row) >= seriesStates_.size()) return {};
-        const LimitState state = seriesStates_[std::size_t(row)];
-        if (state == LimitState::Normal) return {};
-        if (role == Qt::BackgroundRole) return limitBackground(state);
-        if (role == Qt::ForegroundRole) return limitForeground(state);
-        // Lines keep their height, so the mark beside the colour is the font: bold, underlined
-        // for red, italic for a change.
-        if (role == Qt::FontRole) return limitFont(list1_->font(), state);
-        if (role == Qt::DecorationRole) {
-            QIcon& icon = icons[std::size_t(state)];  // drawn once, not at each repaint
-            if (icon.isNull()) icon = limitIcon(state);
-            return icon;
-        }
-        if (role == Qt::ToolTipRole) return limitDescription(state, *limits_.find(seriesIndex_));
-        return {};
-    });
+    list1Model_->setDecoration(
+        [this, icons = std::array<QIcon, 6>{}](int row, int role) mutable -> QVariant {
+            if (std::size_t(row) >= seriesStates_.size()) return {};
+            const LimitState state = seriesStates_[std::size_t(row)];
+            if (state == LimitState::Normal) return {};
+            if (role == Qt::BackgroundRole) return limitBackground(state);
+            if (role == Qt::ForegroundRole) return limitForeground(state);
+            // Lines keep their height, so the mark beside the colour is the font: bold, underlined
+            // for red, italic for a change.
+            if (role == Qt::FontRole) return limitFont(list1_->font(), state);
+            if (role == Qt::DecorationRole) {
+                QIcon& icon = icons[std::size_t(state)];  // drawn once, not at each repaint
+                if (icon.isNull()) icon = limitIcon(state);
+                return icon;
+            }
+            if (role == Qt::ToolTipRole)
+                return limitDescription(state, *limits_.find(seriesIndex_));
+            return {};
+        });
 
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString user = QDir(config).filePath(QStringLiteral("limits.toml"));

@@ -209,8 +209,9 @@ TEST(PlotCsv, WideAndLongOverARange) {
 // would (checked against the 15- and 16-digit texts a reader could have been given instead).
 TEST(PlotCsv, ValuesAreTheShortestTextsThatReadBackExactly) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0.218, "0.218"},  {7.25, "7.25"}, {0.1 + 0.2, "0.30000000000000004"},
-        {-4.1272, "-4.1272"}, {8, "8"},   {1e-7, "1e-07"}, {-0.0, "-0"}};
+        {0.218, "0.218"},     {7.25, "7.25"}, {0.1 + 0.2, "0.30000000000000004"},
+        {-4.1272, "-4.1272"}, {8, "8"},       {1e-7, "1e-07"},
+        {-0.0, "-0"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(shortestReal(v), text) << v;
     std::mt19937_64 generator(24);  // fixed seed: the same values on every run
     std::uniform_real_distribution<double> values(-1e4, 1e4);
@@ -233,9 +234,9 @@ TEST(PlotLayout, RangeChoicesResolveOnTheLogShown) {
     const std::vector<TimeRange> passes = {{1000, 1600}, {50000, 60000}, {199000, 200000}};
     const std::vector<std::pair<RangeChoice, std::optional<TimeRange>>> cases = {
         {{}, whole},
-        {{RangeKind::pass, 1, {}}, TimeRange{970, 1630}},        // 30 s of room at least
-        {{RangeKind::pass, 2, {}}, TimeRange{49700, 60300}},     // 3 % of a longer pass
-        {{RangeKind::pass, 4, {}}, std::nullopt},                 // the log has three
+        {{RangeKind::pass, 1, {}}, TimeRange{970, 1630}},     // 30 s of room at least
+        {{RangeKind::pass, 2, {}}, TimeRange{49700, 60300}},  // 3 % of a longer pass
+        {{RangeKind::pass, 4, {}}, std::nullopt},             // the log has three
         {{RangeKind::pass, 0, {}}, std::nullopt},
         {{RangeKind::lastHour, 0, {}}, TimeRange{196400, 200000}},
         {{RangeKind::lastDay, 0, {}}, TimeRange{113600, 200000}},

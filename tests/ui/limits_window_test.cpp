@@ -3,12 +3,14 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QRadioButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -135,6 +137,27 @@ void LimitsWindowTest::valuesListLinesAreMarked() {
              orvex::ui::limitBackground(LimitState::YellowLow));
     QCOMPARE(list->index(1, 0).data().toString(),
              QStringLiteral("17.03.2012 10:00:03 UTC:   3.1732 V"));
+    // The shape of the value boxes beside the line too, and legible at a line's height: drawn
+    // for that size, its sign is a stroke of several pixels in the state's text colour.
+    QVERIFY(!list->index(0, 0).data(Qt::DecorationRole).isValid());
+    for (const LimitState state : {LimitState::RedLow, LimitState::YellowLow, LimitState::RedHigh,
+                                   LimitState::YellowHigh, LimitState::Changed}) {
+        const QIcon icon = orvex::ui::limitIcon(state);
+        QVERIFY(icon.availableSizes().contains(QSize(13, 13)));
+        const QImage mark = icon.pixmap(QSize(13, 13)).toImage();
+        const QColor sign = orvex::ui::limitForeground(state);
+        int signPixels = 0, shapePixels = 0;
+        for (int y = 0; y < mark.height(); ++y) {
+            for (int x = 0; x < mark.width(); ++x) {
+                const QColor c = mark.pixelColor(x, y);
+                signPixels += c.alpha() > 200 && std::abs(c.lightness() - sign.lightness()) < 40;
+                shapePixels += c.alpha() > 200;
+            }
+        }
+        QVERIFY2(signPixels >= 8, qPrintable(QString::number(signPixels)));
+        QVERIFY2(shapePixels >= 50, qPrintable(QString::number(shapePixels)));
+    }
+    QVERIFY(!list->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 void LimitsWindowTest::limitsPanelListsAndSignalsExcursions() {
@@ -226,9 +249,9 @@ void LimitsWindowTest::excursionBringsItsPageAndTheInspectorKeepsInStep() {
             if (tabs->widget(i)->isAncestorOf(option)) return i;
         return -1;
     };
-    select(70);
-    tabs->setCurrentIndex(pageOf(70));
-    QVERIFY(pageOf(33) != pageOf(70));
+    select(305);  // Active OBC, on the OBC page
+    tabs->setCurrentIndex(pageOf(305));
+    QVERIFY(pageOf(33) != pageOf(305));
     window_->showLimitsPanel();
     window_->limitsPanel()->activate(0);
     QCOMPARE(tabs->currentIndex(), pageOf(33));  // its ticked selector in view
@@ -248,8 +271,8 @@ void LimitsWindowTest::excursionBringsItsPageAndTheInspectorKeepsInStep() {
     // The open inspector follows the line and the parameter chosen.
     list->setCurrentIndex(list->model()->index(0, 0));
     QCOMPARE(inspector->inspection().slot, std::size_t(2));
-    select(70);
-    QCOMPARE(inspector->inspection().index, 70);
+    select(305);
+    QCOMPARE(inspector->inspection().index, 305);
     QCOMPARE(inspector->inspection().slot, std::size_t(3));
 }
 
@@ -279,7 +302,7 @@ void LimitsWindowTest::limitBandsOnTheChartAreAsked() {
         QVERIFY(orvex::test::namedChild<QAction>(second, QStringLiteral("MenuViewLimitBands"))
                     ->isChecked());
     }
-    select(70);  // no bounds broken there
+    select(305);  // no bounds broken there
     QCOMPARE(chart->markedPoints(), 0);
     bands->setChecked(false);
     select(33);
@@ -303,7 +326,8 @@ void LimitsWindowTest::exitAndEscapeCloseWhatTheySay() {
              window_->showLimitsPanel();
              return window_->limitsPanel();
          }},
-        {QStringLiteral("plots"), [&]() -> QWidget* {
+        {QStringLiteral("plots"),
+         [&]() -> QWidget* {
              window_->showPlotsWindow();
              return window_->plotsWindow();
          }},

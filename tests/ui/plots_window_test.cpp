@@ -13,15 +13,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QStatusBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -616,9 +616,10 @@ void PlotsWindowTest::rangesAreKeptAsChosen() {
     // Older workspaces name fixed times without a kind; no range at all is the whole log.
     orvex::WorkspaceLayout parsed;
     QString error;
-    QVERIFY(orvex::ui::parseWorkspace("{\"format\": \"orvex-plot-workspace\", \"range\": "
-                                      "{\"from\": 1331995320, \"to\": 1331996520}}",
-                                      parsed, error));
+    QVERIFY(
+        orvex::ui::parseWorkspace("{\"format\": \"orvex-plot-workspace\", \"range\": "
+                                  "{\"from\": 1331995320, \"to\": 1331996520}}",
+                                  parsed, error));
     QVERIFY(parsed.range == (RangeChoice{RangeKind::fixed, 0, {1331995320, 1331996520}}));
     QVERIFY(orvex::ui::parseWorkspace("{\"format\": \"orvex-plot-workspace\"}", parsed, error));
     QVERIFY(parsed.range == RangeChoice{});
@@ -676,8 +677,9 @@ void PlotsWindowTest::refusedWorkspaceLeavesTheShownOne() {
     const QString path = dir_->filePath(QStringLiteral("bad.json"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"format\": \"orvex-plot-workspace\", \"panels\": [{\"traces\": "
-               "[{\"index\": 33}, {\"index\": 9999}]}]}");
+    file.write(
+        "{\"format\": \"orvex-plot-workspace\", \"panels\": [{\"traces\": "
+        "[{\"index\": 33}, {\"index\": 9999}]}]}");
     file.close();
     QString error;
     QVERIFY(!plots_->openWorkspace(path, &error));
@@ -744,8 +746,8 @@ void PlotsWindowTest::saveDialogsProposeNamesAndAddExtensions() {
             QCOMPARE(proposed, folder + QStringLiteral("/orvex1-sample_33-101.") + suffix);
             QVERIFY2(QFileInfo::exists(dir_->filePath(QStringLiteral("ws1.") + suffix)),
                      qPrintable(action));
-            QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("ws1.") + suffix +
-                                                      QLatin1Char('.') + suffix)));
+            QVERIFY(!QFileInfo::exists(
+                dir_->filePath(QStringLiteral("ws1.") + suffix + QLatin1Char('.') + suffix)));
         }
     }
     answer.clear();  // cancelled: nothing written
@@ -763,8 +765,8 @@ void PlotsWindowTest::typedTimesAreTakenAsTypedOrRefused() {
         QTest::keyClicks(edit, text);
     };
     const auto at = [](const char* text) {
-        return double(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate)
-                          .toSecsSinceEpoch());
+        return double(
+            QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toSecsSinceEpoch());
     };
     struct Case {
         QString from, to;
@@ -772,9 +774,13 @@ void PlotsWindowTest::typedTimesAreTakenAsTypedOrRefused() {
         TimeRange expected;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("2012-03-17 06:00:00"), QStringLiteral("2012-03-17 07:00:00"), true,
+        {QStringLiteral("2012-03-17 06:00:00"),
+         QStringLiteral("2012-03-17 07:00:00"),
+         true,
          {at("2012-03-17T06:00:00Z"), at("2012-03-17T07:00:00Z")}},
-        {QStringLiteral("2012-03-17T06:30"), QStringLiteral("2012-03-17 06:45:10 UTC"), true,
+        {QStringLiteral("2012-03-17T06:30"),
+         QStringLiteral("2012-03-17 06:45:10 UTC"),
+         true,
          {at("2012-03-17T06:30:00Z"), at("2012-03-17T06:45:10Z")}},
         {QStringLiteral("2012-03-17 06:00:00"), QStringLiteral("2012-13-40 06:00:00"), false, {}},
         {QStringLiteral("06:00"), QStringLiteral("2012-03-17 07:00:00"), false, {}},
@@ -824,8 +830,11 @@ void PlotsWindowTest::timeTicksAreRoundAndOnTheBottomPanelOnly() {
                  qPrintable(QStringLiteral("%1 s apart in %2 s").arg(step).arg(span)));
         for (double t : ticks) QCOMPARE(std::fmod(t, step), 0.0);
         // Labels without seconds only where every tick is on a whole minute.
-        const bool seconds = timeAxis(canvas_, 1)->tickVectorLabels().front().contains(
-            QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
+        const bool seconds =
+            timeAxis(canvas_, 1)
+                ->tickVectorLabels()
+                .front()
+                .contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
         QVERIFY(seconds || std::fmod(step, 60.0) == 0);
         QVERIFY(!timeAxis(canvas_, 0)->tickLabels());
         QVERIFY(timeAxis(canvas_, 1)->tickLabels());
@@ -852,7 +861,8 @@ void PlotsWindowTest::cursorNeverOutlivesWhatItRead() {
         {QStringLiteral("png"), [&] { QVERIFY(!canvas_->pngBytes(300, 200).isEmpty()); }},
         {QStringLiteral("svg"), [&] { QVERIFY(!canvas_->svgBytes(300, 200).isEmpty()); }},
     };
-    auto* readout = orvex::test::namedChild<QPlainTextEdit>(*plots_, QStringLiteral("CursorReadout"));
+    auto* readout =
+        orvex::test::namedChild<QPlainTextEdit>(*plots_, QStringLiteral("CursorReadout"));
     for (const auto& [name, step] : cases) {
         canvas_->setTimeRange(pass);
         canvas_->setCursorTime((pass.from + pass.to) / 2);

@@ -28,9 +28,8 @@ bool usesColour(const PlotPanelLayout& panel, std::uint32_t colour) {
 class RoundTimeTicker : public QCPAxisTickerDateTime {
   protected:
     double getTickStep(const QCPRange& range) override {
-        static constexpr double kSteps[] = {1,    2,    5,    10,    15,    30,    60,   120,
-                                            300,  600,  900,  1800,  3600,  7200,  10800, 21600,
-                                            43200};
+        static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                            600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
         const double ideal = range.size() / (tickCount() + 1e-10);
         if (!(ideal >= 1) || ideal > 43200) return QCPAxisTickerDateTime::getTickStep(range);
         double best = kSteps[0];
@@ -147,7 +146,8 @@ std::uint32_t PlotCanvas::freeColour(const PlotPanelLayout& panel) const {
         const std::uint32_t colour = traceColour(n);
         if (usesColour(panel, colour)) continue;
         bool elsewhere = false;
-        for (const PlotPanelLayout& p : layout_.panels) elsewhere = elsewhere || usesColour(p, colour);
+        for (const PlotPanelLayout& p : layout_.panels)
+            elsewhere = elsewhere || usesColour(p, colour);
         if (!elsewhere) return colour;
         if (!haveInPanelOnly) inPanelOnly = colour;
         haveInPanelOnly = true;

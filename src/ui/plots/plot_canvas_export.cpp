@@ -41,8 +41,8 @@ class SinkDevice : public QIODevice {
 // a pixel (a gigabyte for 16000 x 16000), which an SVG never needs.
 void PlotCanvas::layOutFor(int width, int height) {
     plot_->setViewport(QRect(0, 0, width, height));
-    for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
-                       QCPLayoutElement::upLayout})
+    for (auto phase :
+         {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
         plot_->plotLayout()->update(phase);
     refresh();
 }
@@ -70,13 +70,13 @@ QByteArray PlotCanvas::svgBytes(int width, int height) {
 QString PlotCanvas::writeSvgFile(const QString& path, int width, int height,
                                  const std::vector<std::string>& inputs) {
     bool drawn = true;
-    std::string reason = replaceFileSparing(
-        QFile::encodeName(path).toStdString(), inputs, [&](const ByteSink& sink) {
-            SinkDevice device(sink);
-            device.open(QIODevice::WriteOnly);
-            drawn = writeSvg(&device, width, height);
-            return drawn && !device.failed();
-        });
+    std::string reason = replaceFileSparing(QFile::encodeName(path).toStdString(), inputs,
+                                            [&](const ByteSink& sink) {
+                                                SinkDevice device(sink);
+                                                device.open(QIODevice::WriteOnly);
+                                                drawn = writeSvg(&device, width, height);
+                                                return drawn && !device.failed();
+                                            });
     if (!drawn && !reason.empty()) reason = "the picture could not be drawn";
     return QString::fromLocal8Bit(reason.c_str());
 }

@@ -78,10 +78,9 @@ PlotsWindow::PlotsWindow(const Session& session, QWidget* parent)
     connect(canvas_, &PlotCanvas::layoutChanged, this, &PlotsWindow::refreshPlottedList,
             Qt::QueuedConnection);
     connect(canvas_, &PlotCanvas::timeRangeChanged, rangeBar_, &RangeBar::showRange);
-    connect(canvas_, &PlotCanvas::cursorMoved, this,
-            [this](const QStringList& lines) {
-                readout_->setPlainText(lines.join(QLatin1Char('\n')));
-            });
+    connect(canvas_, &PlotCanvas::cursorMoved, this, [this](const QStringList& lines) {
+        readout_->setPlainText(lines.join(QLatin1Char('\n')));
+    });
     connect(canvas_, &PlotCanvas::sampleActivated, this, &PlotsWindow::inspectFrame);
 
     resize(1200, 800);
@@ -133,10 +132,9 @@ QWidget* PlotsWindow::buildSidePanel() {
 void PlotsWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open workspace…"), QKeySequence::Open, this, [this] {
-        const QString path =
-            QFileDialog::getOpenFileName(this, tr("Open workspace"),
-                                         QFileInfo(proposedPath({})).absolutePath(),
-                                         tr("Workspaces (*.json)"));
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open workspace"), QFileInfo(proposedPath({})).absolutePath(),
+            tr("Workspaces (*.json)"));
         QString error;
         if (!path.isEmpty() && !openWorkspace(path, &error))
             QMessageBox::warning(this, tr("Open workspace"), error);
@@ -267,10 +265,9 @@ void PlotsWindow::fillRecentMenu() {
 }
 
 void PlotsWindow::exportImage(bool svg) {
-    const QString path =
-        askSavePath(svg ? tr("Export SVG") : tr("Export PNG"),
-                    svg ? QStringLiteral("svg") : QStringLiteral("png"),
-                    svg ? tr("SVG images (*.svg)") : tr("PNG images (*.png)"));
+    const QString path = askSavePath(svg ? tr("Export SVG") : tr("Export PNG"),
+                                     svg ? QStringLiteral("svg") : QStringLiteral("png"),
+                                     svg ? tr("SVG images (*.svg)") : tr("PNG images (*.png)"));
     if (path.isEmpty()) return;
     const QSize size = canvas_->size();
     QString reason;
@@ -326,13 +323,13 @@ bool PlotsWindow::hasUnsavedChanges() const {
 bool PlotsWindow::confirmExit() {
     if (!hasUnsavedChanges()) return true;
     const int answer =
-        askExit_ ? askExit_()
-                 : QMessageBox::question(this, tr("Plots"),
-                                         tr("The plot workspace has changes that were not "
-                                            "saved. Save them before the program ends?"),
-                                         QMessageBox::Save | QMessageBox::Discard |
-                                             QMessageBox::Cancel,
-                                         QMessageBox::Save);
+        askExit_
+            ? askExit_()
+            : QMessageBox::question(this, tr("Plots"),
+                                    tr("The plot workspace has changes that were not "
+                                       "saved. Save them before the program ends?"),
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save);
     if (answer == QMessageBox::Discard) return true;
     if (answer == QMessageBox::Save) return saveWorkspaceCommand();
     return false;

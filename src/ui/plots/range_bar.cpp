@@ -30,8 +30,9 @@ QString spanText(double seconds) {
 }  // namespace
 
 std::optional<double> parseUtcTime(const QString& typed) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?\\s*(?:UTC|Z)?$"),
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            "^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?\\s*(?:UTC|Z)?$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = pattern.match(typed.trimmed());
     if (!m.hasMatch()) return std::nullopt;
@@ -47,8 +48,8 @@ RangeBar::RangeBar(PlotCanvas* canvas, QWidget* parent) : QWidget(parent), canva
     row->setContentsMargins(0, 0, 0, 0);
     presets_ = new QComboBox;
     presets_->setObjectName(QStringLiteral("RangePresets"));
-    presets_->addItems({tr("Whole log"), tr("One pass"), tr("Last hour"), tr("Last 24 h"),
-                        tr("Fixed (from/to)")});
+    presets_->addItems(
+        {tr("Whole log"), tr("One pass"), tr("Last hour"), tr("Last 24 h"), tr("Fixed (from/to)")});
     presets_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     passes_ = new QComboBox;
     passes_->setObjectName(QStringLiteral("RangePass"));
@@ -91,9 +92,10 @@ void RangeBar::fillPasses() {
     const auto& passes = canvas_->passes();
     const int width = int(QString::number(passes.size()).size());
     for (std::size_t i = 0; i < passes.size(); ++i) {
-        passes_->addItem(tr("Pass %1 · %2 · %3")
-                             .arg(i + 1, width, 10, QLatin1Char('0'))
-                             .arg(utcText(passes[i].from), spanText(passes[i].to - passes[i].from)));
+        passes_->addItem(
+            tr("Pass %1 · %2 · %3")
+                .arg(i + 1, width, 10, QLatin1Char('0'))
+                .arg(utcText(passes[i].from), spanText(passes[i].to - passes[i].from)));
     }
     passes_->setEnabled(!passes.empty());
     showRange();

@@ -109,8 +109,9 @@ QString readChoice(const QJsonValue& v, RangeChoice& c) {
         const auto found = std::find_if(std::begin(kRangeKinds), std::end(kRangeKinds),
                                         [&](const auto& k) { return kind.toString() == k.second; });
         if (found == std::end(kRangeKinds))
-            return QStringLiteral("range: unknown kind \"%1\" (wholeLog, pass, lastHour, "
-                                  "last24h or fixed)")
+            return QStringLiteral(
+                       "range: unknown kind \"%1\" (wholeLog, pass, lastHour, "
+                       "last24h or fixed)")
                 .arg(kind.toString());
         c.kind = found->first;
     }

@@ -141,8 +141,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{csvDialog_, aboutBox_, plotsWindow_,
-                                                      limitsPanel_, inspector_, logsDialog_}) {
+    // The windows that show this window's log go with it; an open about box or CSV dialog keeps
+    // the program running until it is closed, as it always has.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{plotsWindow_, limitsPanel_, inspector_, logsDialog_}) {
         if (w != nullptr) w->close();
     }
     QMainWindow::closeEvent(event);

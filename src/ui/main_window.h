@@ -110,8 +110,9 @@ class MainWindow : public QMainWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Exit ends the program: the secondary windows close with this one (after the plot
-    // workspace's unsaved changes were offered for saving; cancelling keeps everything open).
+    // Exit ends the program: the Plots window, Limits panel, frame inspector and logs window
+    // close with this one (after the plot workspace's unsaved changes were offered for saving;
+    // cancelling keeps everything open).
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

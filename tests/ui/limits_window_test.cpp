@@ -349,6 +349,7 @@ void LimitsWindowTest::exitAndEscapeCloseWhatTheySay() {
     QVERIFY(!window_->plotsWindow()->isVisible());
     QVERIFY(!window_->frameInspector() || !window_->frameInspector()->isVisible());
     QVERIFY(QApplication::topLevelWidgets().size() > 0);
+    // (An open about box or CSV dialog keeps the program running, as it always has.)
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible() || w->inherits("QMenu"), qPrintable(w->objectName()));
 }

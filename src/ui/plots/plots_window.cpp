@@ -57,20 +57,21 @@ PlotsWindow::PlotsWindow(const Session& session, QWidget* parent)
         tr("Move the mouse over a panel for the values at the cursor. Wheel: zoom, "
            "drag: pan, Shift+drag: zoom to a span, +/-/←/→/Home: keys."));
 
-    auto* right = new QWidget;
-    auto* box = new QVBoxLayout(right);
-    box->setContentsMargins(4, 4, 4, 4);
+    // The range bar spans the window: beside the lists it would squeeze them.
     rangeBar_ = new RangeBar(canvas_);
     connect(rangeBar_, &RangeBar::report, this, &PlotsWindow::report);
-    box->addWidget(rangeBar_);
-    box->addWidget(canvas_, 1);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(buildSidePanel());
-    splitter->addWidget(right);
+    splitter->addWidget(canvas_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({300, 900});
-    setCentralWidget(splitter);
+    auto* central = new QWidget;
+    auto* box = new QVBoxLayout(central);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(rangeBar_);
+    box->addWidget(splitter, 1);
+    setCentralWidget(central);
     buildMenus();
     closeOnEscape(this);
 

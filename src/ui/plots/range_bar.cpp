@@ -58,13 +58,13 @@ RangeBar::RangeBar(PlotCanvas* canvas, QWidget* parent) : QWidget(parent), canva
     passes_->setInsertPolicy(QComboBox::NoInsert);
     passes_->completer()->setFilterMode(Qt::MatchContains);
     passes_->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    passes_->setMinimumContentsLength(40);
+    passes_->setMinimumContentsLength(32);
     passes_->setToolTip(tr("Type part of a date, time or pass number to find a pass"));
     from_ = new QLineEdit;
     to_ = new QLineEdit;
     for (QLineEdit* edit : {from_, to_}) {
         edit->setPlaceholderText(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 22);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 20);
         connect(edit, &QLineEdit::returnPressed, this, &RangeBar::applyTyped);
     }
     from_->setObjectName(QStringLiteral("RangeFrom"));

@@ -1,6 +1,7 @@
 # bash completion for orvex-decode: commands, options, the values of --decimal-separator and
-# --sets, log and limits files, and parameter indices (asked of orvex-decode parameters itself,
-# so they always match the program being completed).
+# --sets, log, limits and output files, and parameter indices (asked of orvex-decode parameters
+# itself, so they always match the program being completed). Every command but parameters takes
+# several logs: each operand is a file until the index (series, explain) or row (explain).
 
 # Files, or with an argument folders and files of that extension (bash-completion's _filedir
 # where it is loaded).
@@ -55,9 +56,15 @@ _orvex_decode() {
             --limits | --derived)
                 _orvex_decode_files toml
                 return ;;
+            --output)
+                _orvex_decode_files
+                return ;;
         esac
         if [[ $cur == -* ]]; then
             local options="--decimal-separator --recursive --keep-duplicates --derived --help --version --"
+            case "$command" in
+                "" | frames | timeframes | series | beacons) options+=" --follow" ;;
+            esac
             case "$command" in
                 table) options+=" --semicolon" ;;
                 csv) options+=" --semicolon --sets --output" ;;
@@ -72,14 +79,28 @@ _orvex_decode() {
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return
     fi
+    # After the first log of series or explain: an index while the word is a number (or
+    # nothing yet), else another log; explain's row follows an index.
+    local numeric=0
+    [[ $cur =~ ^[0-9]*$ ]] && numeric=1
     case "$command:$operand" in
         parameters:*) ;;
-        series:1 | explain:1)
-            local indices
-            indices="$("${COMP_WORDS[0]}" parameters 2>/dev/null | cut -f1 | grep -x '[0-9]\+')"
-            COMPREPLY=($(compgen -W "$indices" -- "$cur")) ;;
-        explain:2) COMPREPLY=($(compgen -W 'last' -- "$cur")) ;;
-        limits:* | *:0) _orvex_decode_files ;;
+        series:0 | explain:0) _orvex_decode_files ;;
+        series:* | explain:*)
+            local before="${COMP_WORDS[COMP_CWORD - 2]}"
+            if [[ $prev =~ ^[0-9]+$ && $operand -ge 2 ]] || [[ $prev == last ]]; then
+                # After the index series is complete; explain's row follows it.
+                if [[ $command == explain && $prev != last && ! $before =~ ^[0-9]+$ ]]; then
+                    COMPREPLY=($(compgen -W 'last' -- "$cur"))
+                fi
+            elif ((numeric)); then
+                local indices
+                indices="$("${COMP_WORDS[0]}" parameters 2>/dev/null | cut -f1 | grep -x '[0-9]\+')"
+                COMPREPLY=($(compgen -W "$indices" -- "$cur"))
+            else
+                _orvex_decode_files
+            fi ;;
+        *) _orvex_decode_files ;;
     esac
 }
 

@@ -18,6 +18,8 @@
 #include "ui/limits_panel.h"
 #include "ui/logs_dialog.h"
 #include "ui/main_window.h"
+#include "ui/plots/plot_canvas.h"
+#include "ui/plots/plots_window.h"
 
 namespace {
 
@@ -110,6 +112,14 @@ int main(int argc, char* argv[]) {
     ok = save(*window.frameInspector(), out.filePath(QStringLiteral("frame-inspector.png"))) && ok;
     window.showLimitsPanel();
     ok = save(*window.limitsPanel(), out.filePath(QStringLiteral("limits-panel.png"))) && ok;
+    // The Plots window on one pass: range bar, lists, readout and two panels.
+    window.addToPlot(99);
+    window.addToPlot(101);
+    orvex::ui::PlotsWindow* plots = window.plotsWindow();
+    plots->resize(1200, 700);
+    plots->canvas()->setRangeChoice({orvex::RangeKind::pass, 3, {}});
+    ok = save(*plots, out.filePath(QStringLiteral("plots-window.png"))) && ok;
+    plots->close();
 
     tabs->setCurrentIndex(3);  // "ADCS"
     select(window, 144);

@@ -2,6 +2,7 @@
 #include "session/plot_csv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -35,6 +36,13 @@ std::string header(ParameterIndex index) {
 }
 
 }  // namespace
+
+std::string shortestReal(double v) {
+    if (!std::isfinite(v)) return formatReal(v, '.');
+    char text[32];
+    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), v);
+    return error == std::errc() ? std::string(text, end) : formatReal(v, '.');
+}
 
 std::string isoTimeText(double seconds) {
     // Civil date from days since 1970 (proleptic Gregorian), valid for every representable day.
@@ -81,7 +89,7 @@ void writeWideCsv(std::ostream& out, std::span<const PlotColumn> columns, double
             auto& [next, last] = ranges[k];
             std::size_t found = last;
             while (next < last && s.times[next] <= t) found = next++;
-            if (found != last && s.times[found] == t) out << formatReal(s.values[found], '.');
+            if (found != last && s.times[found] == t) out << shortestReal(s.values[found]);
         }
         out << '\n';
     }
@@ -104,7 +112,7 @@ void writeLongCsv(std::ostream& out, std::span<const PlotColumn> columns, double
     out << "time,index,value\n";
     for (const Row& r : rows) {
         out << isoTimeText(r.time) << ',' << columns[r.column].index << ','
-            << formatReal(columns[r.column].samples->values[r.sample], '.') << '\n';
+            << shortestReal(columns[r.column].samples->values[r.sample]) << '\n';
     }
 }
 

@@ -15,6 +15,10 @@ struct PlotColumn {
     const Samples* samples = nullptr;
 };
 
+// The shortest text that reads back as the same double ("0.218", not "0.217999999999998"):
+// these files are read by programs, which should get the value the decoder computed.
+std::string shortestReal(double v);
+
 // Seconds since 1970 as "YYYY-MM-DD hh:mm:ss" (UTC).
 std::string isoTimeText(double seconds);
 

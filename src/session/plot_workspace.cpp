@@ -1,6 +1,7 @@
 // Default colours and the one-panel-per-unit layout of a list of parameters.
 #include "session/plot_workspace.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -10,10 +11,30 @@
 namespace orvex {
 
 std::uint32_t traceColour(std::size_t n) {
-    static constexpr std::array<std::uint32_t, 12> kPalette = {
-        0x1F77B4, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD, 0x8C564B,
-        0xE377C2, 0x17BECF, 0x7F7F7F, 0xBCBD22, 0x393B79, 0xAD494A};
+    static constexpr std::array<std::uint32_t, kTracePaletteSize> kPalette = {
+        0x0072B2, 0xE69F00, 0x009E73, 0xD55E00, 0xCC79A7, 0x56B4E9, 0x000000, 0xF0E442};
     return kPalette[n % kPalette.size()];
+}
+
+std::optional<TimeRange> resolveRange(const RangeChoice& choice, TimeRange whole,
+                                      std::span<const TimeRange> passes) {
+    switch (choice.kind) {
+        case RangeKind::wholeLog:
+            return whole;
+        case RangeKind::pass: {
+            if (choice.pass < 1 || choice.pass > passes.size()) return std::nullopt;
+            const TimeRange p = passes[choice.pass - 1];
+            const double pad = std::max(30.0, (p.to - p.from) * 0.03);
+            return TimeRange{p.from - pad, p.to + pad};
+        }
+        case RangeKind::lastHour:
+            return TimeRange{whole.to - 3600, whole.to};
+        case RangeKind::lastDay:
+            return TimeRange{whole.to - 86400, whole.to};
+        case RangeKind::fixed:
+            return choice.fixed;
+    }
+    return whole;
 }
 
 WorkspaceLayout layoutForParameters(std::span<const ParameterIndex> indices,

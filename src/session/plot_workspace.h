@@ -30,13 +30,32 @@ struct PlotPanelLayout {
     friend bool operator==(const PlotPanelLayout&, const PlotPanelLayout&) = default;
 };
 
+// The time range as the user chose it, so that a workspace made on one log shows the same
+// part of another: its whole span, one of its passes, its last hour or day, or fixed times.
+enum class RangeKind { wholeLog, pass, lastHour, lastDay, fixed };
+
+struct RangeChoice {
+    RangeKind kind = RangeKind::wholeLog;
+    std::size_t pass = 0;  // kind pass: 1 for the first
+    TimeRange fixed;       // kind fixed
+    friend bool operator==(const RangeChoice&, const RangeChoice&) = default;
+};
+
+// The span shown for a choice on a log spanning whole with these passes (a pass with a little
+// room on both sides, so that its first and last frames are not on the border); nullopt when
+// the choice names a pass the log does not have.
+std::optional<TimeRange> resolveRange(const RangeChoice& choice, TimeRange whole,
+                                      std::span<const TimeRange> passes);
+
 struct WorkspaceLayout {
     std::vector<PlotPanelLayout> panels;
-    std::optional<TimeRange> range;  // none: the whole log
+    RangeChoice range;
     friend bool operator==(const WorkspaceLayout&, const WorkspaceLayout&) = default;
 };
 
-// The n-th colour of a palette that stays distinguishable for the first dozen traces.
+// The n-th colour of a palette whose colours stay apart also for colour-blind eyes (Okabe and
+// Ito's eight, the yellow last as it is faint on white); it repeats after kTracePaletteSize.
+inline constexpr std::size_t kTracePaletteSize = 8;
 std::uint32_t traceColour(std::size_t n);
 // One panel per unit, in the order the units first appear; indices without a parameter are
 // left out.

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "decode/limits.h"
 #include "session/window_model.h"
 
 class QCustomPlot;
 class QCPAxisTickerText;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
 class QCPRange;
@@ -63,6 +65,13 @@ class ChartView : public QWidget {
     // Whether fewer than all rows are in view.
     bool isZoomed() const;
 
+    // Limit bands (View → Limit Bands on Chart): a dashed line at each of the parameter's
+    // bounds and a ring round each point whose state (one per point) is not normal; nullptr
+    // takes them away. The series, axes and texts stay as they are.
+    void setLimitBands(const ParameterLimits* limits, const std::vector<LimitState>& states);
+    std::vector<double> limitBandValues() const;
+    int markedPoints() const;
+
     QCustomPlot* plot() { return plot_; }
     const QCustomPlot* plot() const { return plot_; }
 
@@ -94,6 +103,8 @@ class ChartView : public QWidget {
     QSharedPointer<QCPAxisTickerText> ticker_;
     QCPItemTracer* marker_ = nullptr;
     QCPItemText* readout_ = nullptr;
+    std::vector<QCPItemStraightLine*> bandLines_;
+    QCPGraph* marks_ = nullptr;
     std::vector<std::string> labels_;  // hh:mm of each row, made into text at the ticks
     bool automaticAxis_ = true;
     int categoriesPerLabel_ = 1;

@@ -81,6 +81,7 @@ CsvDialog::CsvDialog(const Session& session, QWidget* parent)
     command->setFont(sansFont(8.25, true));
     command->setGeometry(152, 80, 129, 33);
     connect(command, &QPushButton::clicked, this, &CsvDialog::generate);
+    pressOnEnter(command);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Label1"));

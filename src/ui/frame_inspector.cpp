@@ -118,7 +118,7 @@ void FrameInspector::fill() {
         grid_->setItem((n - 1) / kGridColumns, (n - 1) % kGridColumns, cell);
     }
     details_->setText(QStringLiteral("Packet: %1\nFrame time: %2\nReads: %3\nConversion: %4\n"
-                                     "Value: %5\nCurrent value: %6")
+                                     "Value: %5\nThis frame's value, as the value box shows it: %6")
                           .arg(text(in.packet), text(in.frameTime), text(in.reads),
                                text(in.conversion), text(in.valueText), text(in.currentValueText)));
     previous_->setEnabled(neighbourFrame(session_, in.index, in.slot, -1) != 0);

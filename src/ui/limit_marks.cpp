@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTabWidget>
 #include <QtMath>
+#include <algorithm>
 
 #include "session/excursions.h"
 #include "session/session.h"
@@ -54,25 +55,56 @@ QColor limitForeground(LimitState state) {
     return severity(state) == 1 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+namespace {
+
+// The sign inside the shape, drawn as strokes a sixth of the mark wide: a font's arrow glyph
+// scaled down to a value box's 13 pixels is two pixels of grey.
+void drawSign(QPainter& p, LimitState state, const QRectF& r) {
+    const double s = r.width();
+    QPen pen(limitForeground(state), std::max(1.5, s / 6.0), Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    // A triangle's room is low in it.
+    const double cy =
+        isRed(state) || state == LimitState::Changed ? r.center().y() : r.top() + r.height() * 0.62;
+    const double cx = r.center().x();
+    const double h = s * (isRed(state) ? 0.27 : 0.2);
+    if (state == LimitState::Changed) {
+        QPainterPath delta;
+        delta.moveTo(cx, cy - h);
+        delta.lineTo(cx + h, cy + h * 0.8);
+        delta.lineTo(cx - h, cy + h * 0.8);
+        delta.closeSubpath();
+        p.drawPath(delta);
+        return;
+    }
+    const double dir = isLow(state) ? 1 : -1;  // the head's side
+    p.drawLine(QPointF(cx, cy - dir * h), QPointF(cx, cy + dir * h));
+    p.drawPolyline(QPolygonF{QPointF(cx - h * 0.75, cy + dir * h * 0.25), QPointF(cx, cy + dir * h),
+                             QPointF(cx + h * 0.75, cy + dir * h * 0.25)});
+}
+
+}  // namespace
+
+// Drawn at each size it is shown at, the shape from edge to edge, rather than scaled down.
 QIcon limitIcon(LimitState state) {
     if (state == LimitState::Normal) return {};
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(limitForeground(state) == QColor(Qt::black) ? Qt::black : Qt::white, 2));
-    p.setBrush(limitBackground(state));
-    p.drawPath(shapeOf(state, QRectF(2, 2, 28, 28)));
-    p.setPen(limitForeground(state));
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(16);
-    p.setFont(font);
-    const QString sign = isLow(state)    ? QStringLiteral("\u2193")
-                         : isHigh(state) ? QStringLiteral("\u2191")
-                                         : QStringLiteral("\u0394");
-    p.drawText(QRectF(2, 6, 28, 26), Qt::AlignCenter, sign);
-    return QIcon(pixmap);
+    QIcon icon;
+    for (int size : {12, 13, 14, 16, 18, 20, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(0.5, 0.5, size - 1.0, size - 1.0);
+        p.setPen(QPen(limitBackground(state).darker(160), 1));
+        p.setBrush(limitBackground(state));
+        p.drawPath(shapeOf(state, r));
+        drawSign(p, state, r);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QFont limitFont(QFont font, LimitState state) {

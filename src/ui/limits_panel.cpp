@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "decode/catalogue.h"
+#include "decode/decode_log.h"
 #include "session/session.h"
 #include "ui/limit_marks.h"
 
@@ -28,6 +29,33 @@ QTableWidgetItem* cell(const QString& text, LimitState state = LimitState::Norma
     return item;
 }
 
+QString catalogueText(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+}
+
+// Six significant digits whatever the conversion left (8.00680254197609 and 4.1272 side by side
+// read as 8.0068 and 4.1272), with the decimal separator of the lists, and the unit.
+QString worstText(const Excursion& e, const QString& unit, char separator) {
+    const std::optional<double> number = limitNumber(e.worst);
+    QString text = number ? QString::number(*number, 'g', 6)
+                          : QString::fromStdString(e.worst.valueText(separator));
+    if (number && separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
+    return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+}
+
+// The bound the excursion went beyond: "below 3.3 V", "above 4.25 V", "changes".
+QString boundText(const Excursion& e, const ParameterLimits& l, const QString& unit) {
+    const std::optional<double> bound = e.state == LimitState::RedLow       ? l.redLow
+                                        : e.state == LimitState::YellowLow  ? l.yellowLow
+                                        : e.state == LimitState::YellowHigh ? l.yellowHigh
+                                        : e.state == LimitState::RedHigh    ? l.redHigh
+                                                                            : std::nullopt;
+    if (!bound) return QStringLiteral("changes");
+    const QString value =
+        QString::number(*bound, 'g', 15) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+    return (isLow(e.state) ? QStringLiteral("below %1") : QStringLiteral("above %1")).arg(value);
+}
+
 }  // namespace
 
 LimitsPanel::LimitsPanel(QWidget* parent) : QWidget(parent) {
@@ -39,11 +67,12 @@ LimitsPanel::LimitsPanel(QWidget* parent) : QWidget(parent) {
     message_->setWordWrap(true);
     message_->hide();
     layout->addWidget(message_);
-    table_ = new QTableWidget(0, 6, this);
+    table_ = new QTableWidget(0, 7, this);
     table_->setObjectName(QStringLiteral("LimitsTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("State"),
                                        QStringLiteral("From"), QStringLiteral("To"),
-                                       QStringLiteral("Worst"), QStringLiteral("Frames")});
+                                       QStringLiteral("Worst"), QStringLiteral("Bound"),
+                                       QStringLiteral("Frames")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -67,8 +96,8 @@ void LimitsPanel::showExcursions(const Session& session, const LimitSet& limits,
         const Excursion& e = excursions_[i];
         const int row = static_cast<int>(i);
         const ParameterEntry* p = findParameter(e.index);
-        const QString name = QStringLiteral("%1 %2").arg(e.index).arg(
-            QString::fromUtf8(p->caption.data(), qsizetype(p->caption.size())));
+        const QString name = QStringLiteral("%1 %2").arg(e.index).arg(catalogueText(p->caption));
+        const QString unit = catalogueText(p->unit);
         times_.emplace_back(frameDateTime(session, e.firstRow), frameDateTime(session, e.lastRow));
         table_->setItem(row, 0, cell(name));
         auto* state = cell(QString::fromUtf8(limitStateName(e.state).data()), e.state);
@@ -77,12 +106,18 @@ void LimitsPanel::showExcursions(const Session& session, const LimitSet& limits,
         table_->setItem(
             row, 2,
             cell(QString::fromStdString(frameTimeText(session.frames.frameTime(e.firstRow)))));
-        table_->setItem(
-            row, 3,
-            cell(QString::fromStdString(frameTimeText(session.frames.frameTime(e.lastRow)))));
-        table_->setItem(row, 4,
-                        cell(QString::fromStdString(e.worst.valueText(session.decimalSeparator))));
-        table_->setItem(row, 5, cell(QString::number(e.frames)));
+        // The last excursion of a parameter whose newest value is still out has not ended.
+        const std::vector<std::size_t> rows = seriesRows(session.table, e.index);
+        const bool going = !rows.empty() && rows.back() == e.lastRow;
+        const QString to =
+            QString::fromStdString(frameTimeText(session.frames.frameTime(e.lastRow)));
+        table_->setItem(row, 3, cell(going ? to + QStringLiteral(" · still out at the end") : to));
+        auto* worst = cell(worstText(e, unit, session.decimalSeparator));
+        worst->setToolTip(QString::fromStdString(e.worst.valueText(session.decimalSeparator)));
+        worst->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setItem(row, 4, worst);
+        table_->setItem(row, 5, cell(boundText(e, *limits.find(e.index), unit)));
+        table_->setItem(row, 6, cell(QString::number(e.frames)));
     }
     table_->resizeColumnsToContents();
 }

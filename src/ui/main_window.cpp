@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -26,6 +28,7 @@
 #include "ui/frame_inspector.h"
 #include "ui/frame_selector.h"
 #include "ui/limits_panel.h"
+#include "ui/logs_dialog.h"
 #include "ui/page_layout.h"
 #include "ui/page_tabs.h"
 #include "ui/plots/plot_hooks.h"
@@ -133,6 +136,20 @@ MainWindow::~MainWindow() {
     delete inspector_;
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (plotsWindow_ != nullptr && !plotsWindow_->confirmExit()) {
+        event->ignore();
+        return;
+    }
+    // The windows that show this window's log go with it; an open about box or CSV dialog keeps
+    // the program running until it is closed, as it always has.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{plotsWindow_, limitsPanel_, inspector_, logsDialog_}) {
+        if (w != nullptr) w->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
 CsvDialog* MainWindow::csvDialog() const {
     return csvDialog_;
 }
@@ -165,6 +182,19 @@ void MainWindow::buildMenus() {
     QAction* plots = view->addAction(QStringLiteral("&Plots"), QKeySequence(Qt::CTRL | Qt::Key_P),
                                      this, &MainWindow::showPlotsWindow);
     plots->setObjectName(QStringLiteral("MenuViewPlots"));
+    // Off at first start: the chart as it always was, until the user asks for the bands.
+    QAction* bands = view->addAction(QStringLiteral("Limit &Bands on Chart"));
+    bands->setObjectName(QStringLiteral("MenuViewLimitBands"));
+    bands->setCheckable(true);
+    bands->setChecked(QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder"))
+                          .value(QStringLiteral("chart/limitBands"), false)
+                          .toBool());
+    connect(bands, &QAction::toggled, this, [this](bool on) {
+        QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder"))
+            .setValue(QStringLiteral("chart/limitBands"), on);
+        showChartBands();
+    });
+    limitBands_ = bands;
 
     QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));

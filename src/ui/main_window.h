@@ -3,9 +3,11 @@
 // controls to it: every value it shows comes from the session's controls' model.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <string>
@@ -103,13 +105,18 @@ class MainWindow : public QMainWindow {
     void showPlotsWindow();
     void addToPlot(int index);
     void showLimitsPanel();
-    // Opens the frame inspector on the frame of the values list's line (0-based).
+    // Opens the frame inspector on the frame of the values list's line (0-based; below 0: the
+    // newest frame of the selected parameter).
     void inspectSeriesLine(int line);
     // The plot workspace, when open, moved to an excursion of the Limits panel.
     void showExcursionInPlots(const Excursion& excursion);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Exit ends the program: the Plots window, Limits panel, frame inspector and logs window
+    // close with this one (after the plot workspace's unsaved changes were offered for saving;
+    // cancelling keeps everything open).
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -134,6 +141,9 @@ class MainWindow : public QMainWindow {
     // grown: the followed log only gained frames since the last refresh.
     void refreshLimits(bool grown = false);
     void followExcursion();
+    // The chart's limit bands, when View → Limit Bands on Chart is on.
+    void showChartBands();
+    void showSeriesFrame(int line, bool bringForward);
 
     void selectOption(int index);
     void scrollMoved(int position);
@@ -165,6 +175,11 @@ class MainWindow : public QMainWindow {
     FrameSelector* hscroll1_ = nullptr;
     QProgressBar* progress1_ = nullptr;
     QLabel* followStatus_ = nullptr;
+    static constexpr int kNoticeMilliseconds = 6000;
+    static constexpr int kNoticesKept = 20;
+    QString heldNote_;  // the status row's last notice
+    QElapsedTimer heldSince_;
+    QStringList notices_;  // the latest notices with their times, newest last
     QAction* followAction_ = nullptr;
     LogFollower* follower_ = nullptr;
     // A load is running: the event loop turns while it paints, and the follower's looks wait.
@@ -192,6 +207,7 @@ class MainWindow : public QMainWindow {
     std::vector<LimitState> seriesStates_;
     std::size_t statedRows_ = 0;  // table rows when seriesStates_ was made
     QPointer<LimitsPanel> limitsPanel_;
+    QAction* limitBands_ = nullptr;
     QPointer<FrameInspector> inspector_;
 };
 

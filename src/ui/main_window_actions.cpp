@@ -153,8 +153,16 @@ bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load
     syncFromModel();
     if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
     if (logsDialog_ != nullptr) logsDialog_->sessionChanged();
-    const std::vector<std::string> warnings = describeWarnings(result.report);
+    // Two stations hearing the same frame is normal: the status row says so, no modal box.
+    LoadReport problems = result.report;
+    problems.duplicatesDropped = 0;
+    const std::vector<std::string> warnings = describeWarnings(problems);
     if (!warnings.empty()) showLoadReport(warnings);
+    if (result.report.duplicatesDropped > 0) {
+        LoadReport dropped;
+        dropped.duplicatesDropped = result.report.duplicatesDropped;
+        showFollowStatus(shown(describeWarnings(dropped).front()));
+    }
     return true;
 }
 

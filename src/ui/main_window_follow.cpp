@@ -69,7 +69,7 @@ void MainWindow::forgetListEnds() {
 }
 
 void MainWindow::buildFollowing(QMenu* file) {
-    followAction_ = file->addAction(QStringLiteral("&Follow log"));
+    followAction_ = file->addAction(QStringLiteral("Follo&w log"));
     followAction_->setObjectName(QStringLiteral("MenuFileFollow"));
     followAction_->setCheckable(true);
     // On from the start: a log opened during a pass shows its frames as they arrive.
@@ -150,7 +150,22 @@ void MainWindow::showFollowStatus(const QString& note) {
                     QString::fromStdString(time.size() >= 8 ? time.substr(time.size() - 8) : time);
         }
     }
-    if (!note.isEmpty()) text = text.isEmpty() ? note : note + QStringLiteral(" · ") + text;
+    // A notice stays a few seconds, not until the next frame's status line (a tenth of a second
+    // later on a busy log); every notice is kept in the row's tool tip.
+    QString shownNote = note;
+    if (!note.isEmpty()) {
+        heldNote_ = note;
+        heldSince_.start();
+        notices_.append(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss ")) +
+                        note);
+        while (notices_.size() > kNoticesKept) notices_.removeFirst();
+        followStatus_->setToolTip(notices_.join(QLatin1Char('\n')));
+    } else if (!heldNote_.isEmpty() && heldSince_.isValid() &&
+               heldSince_.elapsed() < kNoticeMilliseconds) {
+        shownNote = heldNote_;
+    }
+    if (!shownNote.isEmpty())
+        text = text.isEmpty() ? shownNote : shownNote + QStringLiteral(" · ") + text;
     followStatus_->setText(text);
 }
 

@@ -1,18 +1,22 @@
 // The main window's limits and provenance: the marks on value boxes, tab captions and values
 // list lines, the Limits panel and the frame inspector opened from the values list.
+#include <QAction>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QListView>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <array>
 
 #include "decode/limits_file.h"
 #include "decode/packet_decoder.h"
 #include "session/derived_parameters.h"
+#include "ui/chart_view.h"
 #include "ui/frame_inspector.h"
 #include "ui/limit_marks.h"
 #include "ui/limits_panel.h"
@@ -34,24 +38,41 @@ void MainWindow::buildLimits() {
                         &MainWindow::showLimitsPanel);
     panel->setObjectName(QStringLiteral("MenuLimitsPanel"));
     // The frame behind the values list's current line ("bytes").
+    // Without a line chosen, the newest frame of the selected parameter.
     QAction* inspect = menu->addAction(QStringLiteral("&Inspect Selected Value"),
                                        QKeySequence(Qt::CTRL | Qt::Key_B), this,
                                        [this] { inspectSeriesLine(list1_->currentIndex().row()); });
     inspect->setObjectName(QStringLiteral("MenuInspectValue"));
     connect(list1_, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { inspectSeriesLine(index.row()); });
-    list1Model_->setDecoration([this](int row, int role) -> QVariant {
-        if (std::size_t(row) >= seriesStates_.size()) return {};
-        const LimitState state = seriesStates_[std::size_t(row)];
-        if (state == LimitState::Normal) return {};
-        if (role == Qt::BackgroundRole) return limitBackground(state);
-        if (role == Qt::ForegroundRole) return limitForeground(state);
-        // Lines keep their height, so the mark beside the colour is the font: bold, underlined
-        // for red, italic for a change.
-        if (role == Qt::FontRole) return limitFont(list1_->font(), state);
-        if (role == Qt::ToolTipRole) return limitDescription(state, *limits_.find(seriesIndex_));
-        return {};
-    });
+    // An open inspector follows the values list's line.
+    connect(list1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (inspector_ != nullptr && inspector_->isVisible() && index.isValid())
+                    showSeriesFrame(index.row(), false);
+            });
+    // The marks of the value boxes, as high as a line so that the lines keep their height.
+    const int line = list1_->fontMetrics().height();
+    list1_->setIconSize(QSize(line - 2, line - 2));
+    list1Model_->setDecoration(
+        [this, icons = std::array<QIcon, 6>{}](int row, int role) mutable -> QVariant {
+            if (std::size_t(row) >= seriesStates_.size()) return {};
+            const LimitState state = seriesStates_[std::size_t(row)];
+            if (state == LimitState::Normal) return {};
+            if (role == Qt::BackgroundRole) return limitBackground(state);
+            if (role == Qt::ForegroundRole) return limitForeground(state);
+            // Lines keep their height, so the mark beside the colour is the font: bold, underlined
+            // for red, italic for a change.
+            if (role == Qt::FontRole) return limitFont(list1_->font(), state);
+            if (role == Qt::DecorationRole) {
+                QIcon& icon = icons[std::size_t(state)];  // drawn once, not at each repaint
+                if (icon.isNull()) icon = limitIcon(state);
+                return icon;
+            }
+            if (role == Qt::ToolTipRole)
+                return limitDescription(state, *limits_.find(seriesIndex_));
+            return {};
+        });
 
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString user = QDir(config).filePath(QStringLiteral("limits.toml"));
@@ -113,6 +134,10 @@ void MainWindow::refreshLimits(bool grown) {
                             : std::vector<LimitState>{};
     }
     statedRows_ = rows;
+    showChartBands();
+    // An open inspector follows the selection to the new parameter's newest frame.
+    if (inspector_ != nullptr && inspector_->isVisible() && shown != seriesIndex_)
+        showSeriesFrame(-1, false);
     // The excursions change with the log and the limits only, not with each selection.
     const std::string listed = session_.logPath + '\n' + std::to_string(session_.frames.count()) +
                                '\n' + std::to_string(session_.frames.bytes());
@@ -122,11 +147,24 @@ void MainWindow::refreshLimits(bool grown) {
     }
 }
 
+void MainWindow::showChartBands() {
+    const bool on = limitBands_ != nullptr && limitBands_->isChecked() && seriesIndex_ != 0;
+    chart_->setLimitBands(on ? limits_.find(seriesIndex_) : nullptr, seriesStates_);
+}
+
 void MainWindow::showLimitsPanel() {
     if (limitsPanel_ == nullptr) {
         limitsPanel_ = new LimitsPanel;  // a window of its own, like the CSV dialog
         limitsPanel_->setAttribute(Qt::WA_DeleteOnClose);
         connect(limitsPanel_, &LimitsPanel::excursionActivated, this, &MainWindow::followExcursion);
+        closeOnEscape(limitsPanel_);
+        // Ctrl+Q there ends the program as it does here.
+        if (auto* exit = findChild<QAction*>(QStringLiteral("MenuFileExit"))) {
+            auto* exitHere = new QAction(limitsPanel_);
+            exitHere->setShortcut(exit->shortcut());
+            connect(exitHere, &QAction::triggered, this, &QWidget::close);
+            limitsPanel_->addAction(exitHere);
+        }
         panelListed_.clear();
         refreshLimits();
         centreOnScreen(limitsPanel_);
@@ -147,6 +185,9 @@ void MainWindow::followExcursion() {
         c.option->setChecked(true);
         selectOption(e->index);
     }
+    // The page of the parameter comes forward, so that its ticked selector is in view.
+    for (ParameterPage* page : pages_)
+        if (c.option != nullptr && page->isAncestorOf(c.option)) beacon_->setCurrentWidget(page);
     const std::vector<std::size_t> rows = seriesRows(session_.table, e->index);
     const auto at = std::lower_bound(rows.begin(), rows.end(), e->firstRow);
     if (at != rows.end() && *at == e->firstRow) {
@@ -173,16 +214,23 @@ void MainWindow::showExcursionInPlots(const Excursion& e) {
 }
 
 void MainWindow::inspectSeriesLine(int line) {
-    if (seriesIndex_ == 0 || line < 0) return;
+    showSeriesFrame(line, true);
+}
+
+void MainWindow::showSeriesFrame(int line, bool bringForward) {
+    if (seriesIndex_ == 0) return;
     const std::vector<std::size_t> rows = seriesRows(session_.table, seriesIndex_);
-    if (std::size_t(line) >= rows.size()) return;
+    if (rows.empty()) return;
+    const std::size_t row = line < 0 ? rows.size() - 1 : std::size_t(line);
+    if (row >= rows.size()) return;
     if (inspector_ == nullptr) {
         inspector_ = new FrameInspector(session_);
         inspector_->setAttribute(Qt::WA_DeleteOnClose);
         centreOnScreen(inspector_);
     }
-    inspector_->showFrame(seriesIndex_, rows[std::size_t(line)]);
+    inspector_->showFrame(seriesIndex_, rows[row]);
     inspector_->show();
+    if (!bringForward) return;
     inspector_->raise();
     inspector_->activateWindow();
 }

@@ -5,6 +5,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStringList>
@@ -40,6 +42,22 @@ inline void closeOnEscape(QWidget* window) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+}
+
+// Outside a dialog a push button takes Space only; Enter on it presses it too, as users expect of
+// the button that does a window's work.
+inline void pressOnEnter(QPushButton* button) {
+    struct EnterPresses : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress) return false;
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+    };
+    button->installEventFilter(new EnterPresses(button));
 }
 
 inline void centreOnScreen(QWidget* window) {

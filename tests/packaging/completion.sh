@@ -49,7 +49,8 @@ indices3="$("$decode" parameters | cut -f1 | grep -x '3[0-9]*' | sort | tr '\n' 
 expect "$commands" ""
 expect "$commands" --decimal-separator , ""
 expect "series" se
-expect "-- --decimal-separator --derived --help --keep-duplicates --recursive --version" --
+expect "-- --decimal-separator --derived --follow --help --keep-duplicates --recursive --version" --
+expect "-- --decimal-separator --derived --follow --help --keep-duplicates --recursive --version" series pass.log --
 expect "-- --decimal-separator --derived --help --keep-duplicates --output --recursive --semicolon --sets --version" csv pass.log --
 expect "--limits" limits pass.log --l
 expect ", ." --decimal-separator ""
@@ -64,5 +65,12 @@ expect "" parameters ""
 expect "" series pass.log 33 ""
 expect "logs my.toml" limits pass.log --limits ""
 expect "logs my.toml other.log pass.log" limits pass.log ""
+# Several logs: a second one, and a prefix after --output.
+expect "logs my.toml other.log pass.log" frames pass.log ""
+expect "other.log" csv pass.log o
+expect "logs my.toml other.log pass.log" csv pass.log --output ""
+expect "other.log" series pass.log o
+expect "$indices3" series pass.log other.log 3
+expect "last" explain pass.log other.log 33 ""
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

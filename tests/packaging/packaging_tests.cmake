@@ -29,6 +29,13 @@ if(ORVEX_GUI)
     set_tests_properties(dist_desktop_entry PROPERTIES FAIL_REGULAR_EXPRESSION "."
                          LABELS "ui;packaging")
   endif()
+  find_program(ORVEX_UPDATE_MIME_DATABASE update-mime-database)
+  find_program(ORVEX_GIO gio)
+  if(ORVEX_UPDATE_MIME_DATABASE AND ORVEX_GIO)
+    add_test(NAME dist_mime_type
+             COMMAND bash ${here}/mime_type.sh ${PROJECT_SOURCE_DIR}/dist/orvex-decoder-mime.xml
+                     ${PROJECT_SOURCE_DIR}/samples/orvex1-sample.log)
+  endif()
   if(ORVEX_APPSTREAMCLI)
     add_test(NAME dist_metainfo
              COMMAND ${ORVEX_APPSTREAMCLI} validate --no-net --pedantic --explain

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "decode/catalogue.h"
 #include "decode/packet_decoder.h"
+#include "decode/value.h"
 #include "session/open_log.h"
 #include "session/plot_csv.h"
 #include "session/plot_envelope.h"
@@ -199,6 +203,53 @@ TEST(PlotCsv, WideAndLongOverARange) {
               "1970-01-01 00:02:40,33,7.25\n"
               "1970-01-01 00:02:40,101,20\n"
               "1970-01-01 00:02:50,101,21\n");
+}
+
+// Shortest texts: the written value reads back as the very same double, and no shorter text
+// would (checked against the 15- and 16-digit texts a reader could have been given instead).
+TEST(PlotCsv, ValuesAreTheShortestTextsThatReadBackExactly) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0.218, "0.218"},     {7.25, "7.25"}, {0.1 + 0.2, "0.30000000000000004"},
+        {-4.1272, "-4.1272"}, {8, "8"},       {1e-7, "1e-07"},
+        {-0.0, "-0"}};
+    for (const auto& [v, text] : cases) EXPECT_EQ(shortestReal(v), text) << v;
+    std::mt19937_64 generator(24);  // fixed seed: the same values on every run
+    std::uniform_real_distribution<double> values(-1e4, 1e4);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = i % 2 == 0 ? values(generator) : std::round(values(generator)) / 1000;
+        const std::string text = shortestReal(v);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        char shorter[40];
+        std::snprintf(shorter, sizeof shorter, "%.*g", 15, v);
+        if (std::strtod(shorter, nullptr) == v) {
+            EXPECT_LE(text.size(), std::string(shorter).size()) << text << " / " << shorter;
+        }
+    }
+    EXPECT_EQ(shortestReal(std::nan("")), formatReal(std::nan(""), '.'));
+}
+
+// A range kept as chosen resolves on whichever log it is shown with.
+TEST(PlotLayout, RangeChoicesResolveOnTheLogShown) {
+    const TimeRange whole{1000, 200000};
+    const std::vector<TimeRange> passes = {{1000, 1600}, {50000, 60000}, {199000, 200000}};
+    const std::vector<std::pair<RangeChoice, std::optional<TimeRange>>> cases = {
+        {{}, whole},
+        {{RangeKind::pass, 1, {}}, TimeRange{970, 1630}},     // 30 s of room at least
+        {{RangeKind::pass, 2, {}}, TimeRange{49700, 60300}},  // 3 % of a longer pass
+        {{RangeKind::pass, 4, {}}, std::nullopt},             // the log has three
+        {{RangeKind::pass, 0, {}}, std::nullopt},
+        {{RangeKind::lastHour, 0, {}}, TimeRange{196400, 200000}},
+        {{RangeKind::lastDay, 0, {}}, TimeRange{113600, 200000}},
+        {{RangeKind::fixed, 0, {5, 6}}, TimeRange{5, 6}},
+    };
+    for (const auto& [choice, expected] : cases) {
+        const auto got = resolveRange(choice, whole, passes);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << int(choice.kind) << ' ' << choice.pass;
+        if (got) {
+            EXPECT_DOUBLE_EQ(got->from, expected->from) << int(choice.kind);
+            EXPECT_DOUBLE_EQ(got->to, expected->to) << int(choice.kind);
+        }
+    }
 }
 
 TEST(PlotCsv, IsoTimes) {

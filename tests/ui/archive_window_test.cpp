@@ -104,6 +104,12 @@ void ArchiveWindowTest::severalFilesOpenAsOneTimeline() {
     QCOMPARE(text4(), QStringLiteral("2 logs: st1.log \u2026 st2.log"));
     QCOMPARE(label1(), QStringLiteral("7 frames"));  // the second station's copies dropped
     QCOMPARE(window_->session().archive.files.size(), std::size_t{2});
+    // Dropping them is normal: said in the status row (and its notices), not in a modal box.
+    for (QMessageBox* box : window_->findChildren<QMessageBox*>()) QVERIFY(!box->isVisible());
+    auto* status = child<QLabel>(QStringLiteral("FollowStatus"));
+    QVERIFY2(status->text().contains(QStringLiteral("5 duplicate frame(s) dropped")),
+             qPrintable(status->text()));
+    QVERIFY(status->toolTip().contains(QStringLiteral("duplicate frame(s) dropped")));
     // One file alone is a log as ever.
     QVERIFY(window_->openLogs({a_}));
     QCOMPARE(text4(), a_);

@@ -107,6 +107,13 @@ void CsvDialogTest::withoutALogSaysSo() {
     child<QCheckBox>(dialog, "Check2")->setChecked(true);
     dialog->generate();
     QCOMPARE(child<QLabel>(dialog, "Label1")->text(), QStringLiteral("Open a telemetry log first"));
+    // Enter on the focused button presses it, as Space does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        child<QLabel>(dialog, "Label1")->clear();
+        QTest::keyClick(child<QPushButton>(dialog, "Command1"), key);
+        QCOMPARE(child<QLabel>(dialog, "Label1")->text(),
+                 QStringLiteral("Open a telemetry log first"));
+    }
 }
 
 QTEST_MAIN(CsvDialogTest)

@@ -125,7 +125,7 @@ void FollowWindowTest::followIsOnByDefaultWithItsKey() {
     QVERIFY(follow->isCheckable());
     QVERIFY(follow->isChecked());
     QCOMPARE(follow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    QCOMPARE(follow->text(), QStringLiteral("&Follow log"));
+    QCOMPARE(follow->text(), QStringLiteral("Follo&w log"));
     QVERIFY(window_->openLog(path_));
     QVERIFY(orvex::isFollowing(window_->session()));
     QCOMPARE(status(), QStringLiteral("following · last frame ") + lastFrameTime());

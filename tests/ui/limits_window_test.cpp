@@ -1,10 +1,17 @@
 // The window's limits and provenance: marked value boxes, tab captions and values list lines,
 // the Limits panel and its signal, the frame inspector and its arrow keys, a malformed file.
+#include <qcustomplot.h>
+
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -13,6 +20,7 @@
 #include <memory>
 
 #include "test_support.h"
+#include "ui/chart_view.h"
 #include "ui/frame_inspector.h"
 #include "ui/limit_marks.h"
 #include "ui/limits_panel.h"
@@ -46,7 +54,10 @@ class LimitsWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder")).clear();
+    }
     void init();
     void cleanup();
     void valueBoxesAndTabsShowTheCurrentState();
@@ -55,6 +66,9 @@ class LimitsWindowTest : public QObject {
     void inspectorShowsTheFrameAndSteps();
     void excursionMovesThePlotWorkspaceWhichDrawsTheBounds();
     void malformedUserFileIsReportedAndShippedLimitsApply();
+    void excursionBringsItsPageAndTheInspectorKeepsInStep();
+    void limitBandsOnTheChartAreAsked();
+    void exitAndEscapeCloseWhatTheySay();
 
   private:
     template <typename T>
@@ -123,6 +137,27 @@ void LimitsWindowTest::valuesListLinesAreMarked() {
              orvex::ui::limitBackground(LimitState::YellowLow));
     QCOMPARE(list->index(1, 0).data().toString(),
              QStringLiteral("17.03.2012 10:00:03 UTC:   3.1732 V"));
+    // The shape of the value boxes beside the line too, and legible at a line's height: drawn
+    // for that size, its sign is a stroke of several pixels in the state's text colour.
+    QVERIFY(!list->index(0, 0).data(Qt::DecorationRole).isValid());
+    for (const LimitState state : {LimitState::RedLow, LimitState::YellowLow, LimitState::RedHigh,
+                                   LimitState::YellowHigh, LimitState::Changed}) {
+        const QIcon icon = orvex::ui::limitIcon(state);
+        QVERIFY(icon.availableSizes().contains(QSize(13, 13)));
+        const QImage mark = icon.pixmap(QSize(13, 13)).toImage();
+        const QColor sign = orvex::ui::limitForeground(state);
+        int signPixels = 0, shapePixels = 0;
+        for (int y = 0; y < mark.height(); ++y) {
+            for (int x = 0; x < mark.width(); ++x) {
+                const QColor c = mark.pixelColor(x, y);
+                signPixels += c.alpha() > 200 && std::abs(c.lightness() - sign.lightness()) < 40;
+                shapePixels += c.alpha() > 200;
+            }
+        }
+        QVERIFY2(signPixels >= 8, qPrintable(QString::number(signPixels)));
+        QVERIFY2(shapePixels >= 50, qPrintable(QString::number(shapePixels)));
+    }
+    QVERIFY(!list->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 void LimitsWindowTest::limitsPanelListsAndSignalsExcursions() {
@@ -133,8 +168,11 @@ void LimitsWindowTest::limitsPanelListsAndSignalsExcursions() {
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("33 Battery Voltage"));
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("red-low"));
-    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("3.1732"));
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("3.1732 V"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("below 3.3 V"));
+    // The battery's newest value is still out of its limits: the excursion has not ended.
+    QVERIFY(table->item(0, 3)->text().endsWith(QStringLiteral("still out at the end")));
+    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("2"));
     QSignalSpy spy(panel, &orvex::ui::LimitsPanel::excursionActivated);
     panel->activate(0);
     QCOMPARE(spy.count(), 1);
@@ -201,6 +239,119 @@ void LimitsWindowTest::malformedUserFileIsReportedAndShippedLimitsApply() {
     window_->showLimitsPanel();
     auto* message = window_->limitsPanel()->findChild<QLabel*>(QStringLiteral("LimitsMessage"));
     QVERIFY(message->isVisibleTo(window_->limitsPanel()));
+}
+
+void LimitsWindowTest::excursionBringsItsPageAndTheInspectorKeepsInStep() {
+    auto* tabs = child<QTabWidget>(QStringLiteral("Beacon"));
+    const auto pageOf = [&](int index) {
+        auto* option = child<QRadioButton>(QStringLiteral("Option1_%1").arg(index));
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(option)) return i;
+        return -1;
+    };
+    select(305);  // Active OBC, on the OBC page
+    tabs->setCurrentIndex(pageOf(305));
+    QVERIFY(pageOf(33) != pageOf(305));
+    window_->showLimitsPanel();
+    window_->limitsPanel()->activate(0);
+    QCOMPARE(tabs->currentIndex(), pageOf(33));  // its ticked selector in view
+    QVERIFY(child<QRadioButton>(QStringLiteral("Option1_33"))->isVisibleTo(window_.get()));
+
+    // Ctrl+B without a line of the values list: the newest frame of the parameter.
+    auto* list = child<QListView>(QStringLiteral("List1"));
+    list->setCurrentIndex(QModelIndex());
+    child<QAction>(QStringLiteral("MenuInspectValue"))->trigger();
+    orvex::ui::FrameInspector* inspector = window_->frameInspector();
+    QVERIFY(inspector != nullptr);
+    QCOMPARE(inspector->inspection().index, 33);
+    QCOMPARE(inspector->inspection().slot, std::size_t(5));
+    auto* details = inspector->findChild<QLabel*>(QStringLiteral("InspectorDetails"));
+    QVERIFY(details->text().contains(QStringLiteral("This frame's value")));
+    QVERIFY(!details->text().contains(QStringLiteral("Current value")));
+    // The open inspector follows the line and the parameter chosen.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(inspector->inspection().slot, std::size_t(2));
+    select(305);
+    QCOMPARE(inspector->inspection().index, 305);
+    QCOMPARE(inspector->inspection().slot, std::size_t(3));
+}
+
+void LimitsWindowTest::limitBandsOnTheChartAreAsked() {
+    auto* bands = child<QAction>(QStringLiteral("MenuViewLimitBands"));
+    auto* chart = child<orvex::ui::ChartView>(QStringLiteral("MSChart1"));
+    QVERIFY(bands->isCheckable() && !bands->isChecked());  // off at first start
+    select(33);
+    QVERIFY(chart->limitBandValues().empty());
+    QCOMPARE(chart->markedPoints(), 0);
+    const int graphs = chart->plot()->graphCount();
+    const int points = chart->pointCount();
+    const QVector<QString> labels = chart->tickLabels();
+    const QCPRange values = chart->plot()->yAxis->range();
+    bands->setChecked(true);
+    QCOMPARE(chart->limitBandValues(), (std::vector<double>{3.3, 3.5, 4.2, 4.25}));
+    QCOMPARE(chart->markedPoints(), 2);  // 3.1732 and 3.3532
+    // The series, axes and texts are those of the chart without bands.
+    QCOMPARE(chart->pointCount(), points);
+    QCOMPARE(chart->tickLabels(), labels);
+    QCOMPARE(chart->plot()->yAxis->range(), values);
+    QVERIFY(QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder"))
+                .value(QStringLiteral("chart/limitBands"))
+                .toBool());
+    {
+        MainWindow second;  // remembered
+        QVERIFY(orvex::test::namedChild<QAction>(second, QStringLiteral("MenuViewLimitBands"))
+                    ->isChecked());
+    }
+    select(305);  // no bounds broken there
+    QCOMPARE(chart->markedPoints(), 0);
+    bands->setChecked(false);
+    select(33);
+    QVERIFY(chart->limitBandValues().empty());
+    QCOMPARE(chart->plot()->graphCount(), graphs);
+}
+
+void LimitsWindowTest::exitAndEscapeCloseWhatTheySay() {
+    // Each File menu command has a letter of its own.
+    QSet<QChar> letters;
+    for (QAction* a : child<QMenu>(QStringLiteral("MnuFile"))->actions()) {
+        const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+        if (a->isSeparator() || amp < 0) continue;
+        const QChar letter = a->text().at(amp + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+        letters.insert(letter);
+    }
+    const std::vector<std::pair<QString, std::function<QWidget*()>>> windows = {
+        {QStringLiteral("limits"),
+         [&]() -> QWidget* {
+             window_->showLimitsPanel();
+             return window_->limitsPanel();
+         }},
+        {QStringLiteral("plots"),
+         [&]() -> QWidget* {
+             window_->showPlotsWindow();
+             return window_->plotsWindow();
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        QWidget* w = open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(!w->isVisible(), qPrintable(name), 60000);
+    }
+    // Exit ends the program: no window of it stays open.
+    for (const auto& [name, open] : windows) open();
+    select(33);
+    window_->inspectSeriesLine(0);
+    child<QAction>(QStringLiteral("MenuFileExit"))->trigger();
+    QVERIFY(!window_->isVisible());
+    QVERIFY(!window_->limitsPanel() || !window_->limitsPanel()->isVisible());
+    QVERIFY(!window_->plotsWindow()->isVisible());
+    QVERIFY(!window_->frameInspector() || !window_->frameInspector()->isVisible());
+    QVERIFY(QApplication::topLevelWidgets().size() > 0);
+    // (An open about box or CSV dialog keeps the program running, as it always has.)
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || w->inherits("QMenu"), qPrintable(w->objectName()));
 }
 
 QTEST_MAIN(LimitsWindowTest)

@@ -12,11 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -30,6 +36,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/workspace_file.h"
+#include "window_test_support.h"
 
 using orvex::TimeRange;
 using orvex::ui::MainWindow;
@@ -77,6 +84,16 @@ class PlotsWindowTest : public QObject {
     void renderWritesAnImageOfTheAskedSize();
     void renderExitStatuses();
     void derivedParametersAreListedFilteredAndPlotted();
+    void rangesAreKeptAsChosen();
+    void renderSaysWhenTheRangeHoldsNoSample();
+    void refusedWorkspaceLeavesTheShownOne();
+    void closingKeepsTheWorkspaceAndExitOffersToSaveIt();
+    void saveDialogsProposeNamesAndAddExtensions();
+    void typedTimesAreTakenAsTypedOrRefused();
+    void timeTicksAreRoundAndOnTheBottomPanelOnly();
+    void cursorNeverOutlivesWhatItRead();
+    void legendsSitAboveTheirPanels();
+    void perLogResetsZoomLimitsHiddenBoundsAndColours();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -196,9 +213,9 @@ void PlotsWindowTest::legendClickHidesAndRubberBandZooms() {
     QVERIFY(canvas_->addParameter(101));
     QApplication::processEvents();
     canvas_->plot()->replot(QCustomPlot::rpImmediateRefresh);
-    QCPLegend* legend = nullptr;
-    for (QCPLayoutElement* e : canvas_->panelRect(1)->insetLayout()->elements(false))
-        if (auto* l = qobject_cast<QCPLegend*>(e)) legend = l;
+    // The legend is above its panel, in the panel's own layout cell.
+    auto* stack = qobject_cast<QCPLayoutGrid*>(canvas_->panelRect(1)->layout());
+    QCPLegend* legend = stack != nullptr ? qobject_cast<QCPLegend*>(stack->element(0, 0)) : nullptr;
     QVERIFY(legend != nullptr && legend->itemCount() == 1);
     QTest::mouseClick(canvas_->plot(), Qt::LeftButton, {}, legend->item(0)->outerRect().center());
     QApplication::processEvents();
@@ -382,7 +399,7 @@ void PlotsWindowTest::workspaceRoundTrip() {
     QVERIFY(!(canvas_->layout() == saved));
     QVERIFY(plots_->openWorkspace(path));
     QVERIFY(canvas_->layout() == saved);
-    QCOMPARE(canvas_->timeRange(), *saved.range);
+    QCOMPARE(canvas_->timeRange(), canvas_->passes().at(1));
 
     orvex::WorkspaceLayout parsed;
     QString error;
@@ -595,6 +612,351 @@ void PlotsWindowTest::derivedParametersAreListedFilteredAndPlotted() {
     QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{1001, 33}));
     QVERIFY(!canvas_->drawnPoints(0, 1001).empty());
     QCOMPARE(canvas_->panelRect(0)->axis(QCPAxis::atRight)->visible(), true);
+}
+
+void PlotsWindowTest::rangesAreKeptAsChosen() {
+    using orvex::RangeChoice;
+    using orvex::RangeKind;
+    QVERIFY(canvas_->addParameter(33));
+    const TimeRange pass = canvas_->passes().at(1);
+    const std::vector<std::pair<RangeChoice, QByteArray>> cases = {
+        {{}, "\"kind\": \"wholeLog\""},
+        {{RangeKind::pass, 2, {}}, "\"pass\": 2"},
+        {{RangeKind::lastHour, 0, {}}, "\"kind\": \"lastHour\""},
+        {{RangeKind::lastDay, 0, {}}, "\"kind\": \"last24h\""},
+        {{RangeKind::fixed, 0, pass}, "\"kind\": \"fixed\""},
+    };
+    for (const auto& [choice, text] : cases) {
+        canvas_->setRangeChoice(choice);
+        const TimeRange shown = canvas_->timeRange();
+        const QString path = dir_->filePath(QStringLiteral("range.json"));
+        QVERIFY(plots_->saveWorkspaceAs(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().contains(text), text.constData());
+        canvas_->setTimeRange({pass.from + 1, pass.from + 2});  // something else
+        QVERIFY(plots_->openWorkspace(path));
+        QVERIFY(canvas_->layout().range == choice);
+        QCOMPARE(canvas_->timeRange(), shown);
+    }
+    // Zooming makes fixed times of what was chosen; the whole log is the whole log again.
+    canvas_->setRangeChoice({RangeKind::lastHour, 0, {}});
+    canvas_->zoomTime(0.5);
+    QVERIFY(canvas_->layout().range.kind == RangeKind::fixed);
+    canvas_->setTimeRange(canvas_->wholeLog());
+    QVERIFY(canvas_->layout().range.kind == RangeKind::wholeLog);
+    // Older workspaces name fixed times without a kind; no range at all is the whole log.
+    orvex::WorkspaceLayout parsed;
+    QString error;
+    QVERIFY(
+        orvex::ui::parseWorkspace("{\"format\": \"orvex-plot-workspace\", \"range\": "
+                                  "{\"from\": 1331995320, \"to\": 1331996520}}",
+                                  parsed, error));
+    QVERIFY(parsed.range == (RangeChoice{RangeKind::fixed, 0, {1331995320, 1331996520}}));
+    QVERIFY(orvex::ui::parseWorkspace("{\"format\": \"orvex-plot-workspace\"}", parsed, error));
+    QVERIFY(parsed.range == RangeChoice{});
+    QVERIFY(!orvex::ui::parseWorkspace(
+        "{\"format\": \"orvex-plot-workspace\", \"range\": {\"kind\": \"week\"}}", parsed, error));
+    QVERIFY2(error.contains(QStringLiteral("unknown kind \"week\"")), qPrintable(error));
+    QVERIFY(!orvex::ui::parseWorkspace(
+        "{\"format\": \"orvex-plot-workspace\", \"range\": {\"kind\": \"pass\", \"pass\": 0}}",
+        parsed, error));
+}
+
+void PlotsWindowTest::renderSaysWhenTheRangeHoldsNoSample() {
+    const auto workspace = [&](const QByteArray& range) {
+        const QString path = dir_->filePath(QStringLiteral("ws.json"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write("{\"format\": \"orvex-plot-workspace\", \"range\": " + range +
+                   ", \"panels\": [{\"traces\": [{\"index\": 33}]}]}");
+        return path;
+    };
+    const std::vector<std::pair<QByteArray, QByteArray>> cases = {
+        {"{\"kind\": \"wholeLog\"}", ""},
+        {"{\"kind\": \"pass\", \"pass\": 2}", ""},
+        {"{\"kind\": \"lastHour\"}", ""},
+        // A workspace of another day: said on standard error, the picture still written.
+        {"{\"from\": 946684800, \"to\": 946688400}",
+         "orvex-decoder: warning: no sample of the logs lies in the workspace's range "
+         "2000-01-01 00:00:00 UTC to 2000-01-01 01:00:00 UTC (the logs span 2012-03-"},
+        {"{\"kind\": \"pass\", \"pass\": 99999}",
+         "orvex-decoder: warning: the workspace shows pass 99999, but the logs have "},
+    };
+    for (const auto& [range, warning] : cases) {
+        const QString out = dir_->filePath(QStringLiteral("r.png"));
+        QFile::remove(out);
+        QProcess render;
+        render.start(QStringLiteral(ORVEX_DECODER_PATH),
+                     {QStringLiteral("--render"), workspace(range), QStringLiteral("--output"), out,
+                      QStringLiteral("--size"), QStringLiteral("320x240"), kSample});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        const QByteArray err = render.readAllStandardError();
+        if (warning.isEmpty()) {
+            QVERIFY2(err.isEmpty(), err.constData());
+        } else {
+            QVERIFY2(err.startsWith(warning), err.constData());
+        }
+        QVERIFY(QFileInfo::exists(out));
+    }
+}
+
+void PlotsWindowTest::refusedWorkspaceLeavesTheShownOne() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    const orvex::WorkspaceLayout before = canvas_->layout();
+    const QString path = dir_->filePath(QStringLiteral("bad.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "{\"format\": \"orvex-plot-workspace\", \"panels\": [{\"traces\": "
+        "[{\"index\": 33}, {\"index\": 9999}]}]}");
+    file.close();
+    QString error;
+    QVERIFY(!plots_->openWorkspace(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("panel 1: trace 2 names no parameter (index 9999)")),
+             qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("The workspace shown stays")));
+    QVERIFY(canvas_->layout() == before);
+}
+
+void PlotsWindowTest::closingKeepsTheWorkspaceAndExitOffersToSaveIt() {
+    QVERIFY(!plots_->hasUnsavedChanges());  // nothing plotted: nothing to lose
+    QVERIFY(canvas_->addParameter(33));
+    plots_->close();
+    QApplication::processEvents();
+    QVERIFY(window_->plotsWindow() == plots_);  // hidden, not deleted
+    window_->showPlotsWindow();
+    QCOMPARE(panelIndices(canvas_, 0), (std::vector<orvex::ParameterIndex>{33}));
+
+    QVERIFY(plots_->hasUnsavedChanges());
+    int asked = 0;
+    int answer = QMessageBox::Cancel;
+    plots_->setExitQuestion([&] {
+        ++asked;
+        return answer;
+    });
+    const QString chosen = dir_->filePath(QStringLiteral("kept"));
+    plots_->setSaveChooser([&](const QString&, const QString&, const QString&) { return chosen; });
+    window_->show();
+    QVERIFY(!window_->close());  // cancelled: everything stays
+    QCOMPARE(asked, 1);
+    QVERIFY(window_->isVisible() && plots_->isVisible());
+    answer = QMessageBox::Save;
+    QVERIFY(window_->close());
+    QVERIFY(QFileInfo::exists(chosen + QStringLiteral(".json")));
+    QVERIFY(!plots_->isVisible() && !plots_->hasUnsavedChanges());
+    // Saved: the next exit does not ask again.
+    window_->show();
+    QVERIFY(window_->close());
+    QCOMPARE(asked, 2);
+}
+
+void PlotsWindowTest::saveDialogsProposeNamesAndAddExtensions() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    const QString folder = QFileInfo(kSample).absolutePath();
+    QString proposed;
+    QString answer;
+    plots_->setSaveChooser([&](const QString&, const QString& path, const QString&) {
+        proposed = path;
+        return answer;
+    });
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("PlotsSaveWorkspace"), QStringLiteral("json")},
+        {QStringLiteral("PlotsExportPng"), QStringLiteral("png")},
+        {QStringLiteral("PlotsExportSvg"), QStringLiteral("svg")},
+        {QStringLiteral("PlotsExportCsvWide"), QStringLiteral("csv")},
+        {QStringLiteral("PlotsExportCsvLong"), QStringLiteral("csv")},
+    };
+    for (const auto& [action, suffix] : cases) {
+        for (const QString& typed : {QStringLiteral("ws1"), QStringLiteral("ws1.") + suffix}) {
+            answer = dir_->filePath(typed);
+            QFile::remove(dir_->filePath(QStringLiteral("ws1.") + suffix));
+            orvex::test::namedChild<QAction>(*plots_, action)->trigger();
+            QCOMPARE(proposed, folder + QStringLiteral("/orvex1-sample_33-101.") + suffix);
+            QVERIFY2(QFileInfo::exists(dir_->filePath(QStringLiteral("ws1.") + suffix)),
+                     qPrintable(action));
+            QVERIFY(!QFileInfo::exists(
+                dir_->filePath(QStringLiteral("ws1.") + suffix + QLatin1Char('.') + suffix)));
+        }
+    }
+    answer.clear();  // cancelled: nothing written
+    orvex::test::namedChild<QAction>(*plots_, QStringLiteral("PlotsExportPng"))->trigger();
+}
+
+void PlotsWindowTest::typedTimesAreTakenAsTypedOrRefused() {
+    QVERIFY(canvas_->addParameter(33));
+    auto* from = orvex::test::namedChild<QLineEdit>(*plots_, QStringLiteral("RangeFrom"));
+    auto* to = orvex::test::namedChild<QLineEdit>(*plots_, QStringLiteral("RangeTo"));
+    auto* apply = orvex::test::namedChild<QPushButton>(*plots_, QStringLiteral("RangeApply"));
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    const auto at = [](const char* text) {
+        return double(
+            QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toSecsSinceEpoch());
+    };
+    struct Case {
+        QString from, to;
+        bool taken;
+        TimeRange expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("2012-03-17 06:00:00"),
+         QStringLiteral("2012-03-17 07:00:00"),
+         true,
+         {at("2012-03-17T06:00:00Z"), at("2012-03-17T07:00:00Z")}},
+        {QStringLiteral("2012-03-17T06:30"),
+         QStringLiteral("2012-03-17 06:45:10 UTC"),
+         true,
+         {at("2012-03-17T06:30:00Z"), at("2012-03-17T06:45:10Z")}},
+        {QStringLiteral("2012-03-17 06:00:00"), QStringLiteral("2012-13-40 06:00:00"), false, {}},
+        {QStringLiteral("06:00"), QStringLiteral("2012-03-17 07:00:00"), false, {}},
+        {QStringLiteral("2012-03-17 07:00:00"), QStringLiteral("2012-03-17 06:00:00"), false, {}},
+    };
+    for (const Case& c : cases) {
+        canvas_->setRangeChoice({});
+        type(from, c.from);
+        type(to, c.to);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        if (c.taken) {
+            QCOMPARE(canvas_->timeRange(), c.expected);
+            QVERIFY(!from->property("wrong").toBool() && !to->property("wrong").toBool());
+        } else {
+            QCOMPARE(canvas_->timeRange(), canvas_->wholeLog());  // refused, visibly
+            QVERIFY(from->property("wrong").toBool() || to->property("wrong").toBool());
+            QVERIFY(!plots_->statusBar()->currentMessage().isEmpty());
+        }
+    }
+    // Enter in a field applies, as does Enter on the focused button.
+    canvas_->setRangeChoice({});
+    type(from, QStringLiteral("2012-03-17 06:00:00"));
+    type(to, QStringLiteral("2012-03-17 06:10:00"));
+    QTest::keyClick(to, Qt::Key_Return);
+    QCOMPARE(canvas_->timeRange().to - canvas_->timeRange().from, 600.0);
+    canvas_->setRangeChoice({});
+    type(from, QStringLiteral("2012-03-17 06:00:00"));
+    type(to, QStringLiteral("2012-03-17 06:10:00"));
+    apply->setFocus();
+    QTest::keyClick(apply, Qt::Key_Return);
+    QCOMPARE(canvas_->timeRange().to - canvas_->timeRange().from, 600.0);
+}
+
+void PlotsWindowTest::timeTicksAreRoundAndOnTheBottomPanelOnly() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    const std::vector<double> round = {1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                       600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+    const double start = canvas_->wholeLog().from;
+    for (const double span : {95.0, 400.0, 750.0, 1500.0, 2.5 * 3600, 20 * 3600.0}) {
+        canvas_->setTimeRange({start + 7, start + 7 + span});
+        canvas_->plot()->replot(QCustomPlot::rpImmediateRefresh);
+        const QVector<double> ticks = timeAxis(canvas_, 1)->tickVector();
+        QVERIFY2(ticks.size() >= 2, qPrintable(QString::number(span)));
+        const double step = ticks[1] - ticks[0];
+        QVERIFY2(std::find(round.begin(), round.end(), step) != round.end(),
+                 qPrintable(QStringLiteral("%1 s apart in %2 s").arg(step).arg(span)));
+        for (double t : ticks) QCOMPARE(std::fmod(t, step), 0.0);
+        // Labels without seconds only where every tick is on a whole minute.
+        const bool seconds =
+            timeAxis(canvas_, 1)
+                ->tickVectorLabels()
+                .front()
+                .contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
+        QVERIFY(seconds || std::fmod(step, 60.0) == 0);
+        QVERIFY(!timeAxis(canvas_, 0)->tickLabels());
+        QVERIFY(timeAxis(canvas_, 1)->tickLabels());
+    }
+}
+
+void PlotsWindowTest::cursorNeverOutlivesWhatItRead() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(101));
+    plots_->resize(1200, 800);
+    plots_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(plots_));
+    const TimeRange pass = canvas_->passes().at(1);
+    const int height = canvas_->panelRect(0)->rect().height();
+    const std::vector<std::pair<QString, std::function<void()>>> cases = {
+        {QStringLiteral("pan"), [&] { canvas_->panTime(0.1); }},
+        {QStringLiteral("preset"), [&] { canvas_->setRangeChoice({}); }},
+        {QStringLiteral("log"), [&] { QVERIFY(window_->openLog(kSample)); }},
+        {QStringLiteral("leave"),
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(canvas_->plot(), &leave);
+         }},
+        {QStringLiteral("png"), [&] { QVERIFY(!canvas_->pngBytes(300, 200).isEmpty()); }},
+        {QStringLiteral("svg"), [&] { QVERIFY(!canvas_->svgBytes(300, 200).isEmpty()); }},
+    };
+    auto* readout =
+        orvex::test::namedChild<QPlainTextEdit>(*plots_, QStringLiteral("CursorReadout"));
+    for (const auto& [name, step] : cases) {
+        canvas_->setTimeRange(pass);
+        canvas_->setCursorTime((pass.from + pass.to) / 2);
+        QVERIFY(!canvas_->cursorReadout().isEmpty());
+        QVERIFY(!readout->toPlainText().isEmpty());
+        QApplication::processEvents();
+        // The readout has its own place: the panels keep their height.
+        QCOMPARE(canvas_->panelRect(0)->rect().height(), height);
+        step();
+        QVERIFY2(canvas_->cursorReadout().isEmpty(), qPrintable(name));
+        QVERIFY2(readout->toPlainText().isEmpty(), qPrintable(name));
+        for (int i = 0; i < canvas_->plot()->itemCount(); ++i) {
+            auto* line = qobject_cast<QCPItemStraightLine*>(canvas_->plot()->item(i));
+            QVERIFY2(line == nullptr || line->pen().style() != Qt::DashLine ||
+                         line->pen().color() != QColor(80, 80, 80) || !line->visible(),
+                     qPrintable(name));
+        }
+    }
+}
+
+void PlotsWindowTest::legendsSitAboveTheirPanels() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(canvas_->addParameter(34, 0));
+    QVERIFY(canvas_->addParameter(101));
+    canvas_->plot()->replot(QCustomPlot::rpImmediateRefresh);
+    for (int panel = 0; panel < 2; ++panel) {
+        QCPAxisRect* rect = canvas_->panelRect(panel);
+        auto* stack = qobject_cast<QCPLayoutGrid*>(rect->layout());
+        QVERIFY(stack != nullptr);
+        auto* legend = qobject_cast<QCPLegend*>(stack->element(0, 0));
+        QVERIFY(legend != nullptr);
+        QCOMPARE(legend->itemCount(), panel == 0 ? 2 : 1);
+        QVERIFY(legend->outerRect().bottom() <= rect->outerRect().top());
+        QVERIFY(!rect->insetLayout()->elementCount());
+    }
+}
+
+void PlotsWindowTest::perLogResetsZoomLimitsHiddenBoundsAndColours() {
+    QVERIFY(canvas_->addParameter(33));
+    QVERIFY(!canvas_->limitLines(0, 33).empty());
+    canvas_->setTraceVisible(0, 33, false);
+    QVERIFY(canvas_->limitLines(0, 33).empty());  // hidden with its trace
+    canvas_->setTraceVisible(0, 33, true);
+    canvas_->setValueAxesFixed(0, true);
+    QVERIFY(!canvas_->layout().panels[0].fixedValueRanges.empty());
+    QVERIFY(window_->openLog(kSample));  // a log anew: the value axes follow the data again
+    QVERIFY(canvas_->layout().panels[0].fixedValueRanges.empty());
+    // Zooming out and panning stop at the ends of the log.
+    for (int i = 0; i < 20; ++i) canvas_->zoomTime(1.25);
+    QCOMPARE(canvas_->timeRange(), canvas_->wholeLog());
+    canvas_->zoomTime(0.5);
+    for (int i = 0; i < 20; ++i) canvas_->panTime(0.5);
+    QCOMPARE(canvas_->timeRange().to, canvas_->wholeLog().to);
+    // Every trace of a panel has a colour of its own, also after a move into it.
+    for (int index : {34, 35, 36, 37, 38}) canvas_->addParameter(index, 0);
+    QVERIFY(canvas_->addParameter(101));
+    canvas_->moveParameter(1, 101, 0);
+    std::vector<std::uint32_t> colours;
+    for (const auto& t : canvas_->layout().panels[0].traces) colours.push_back(t.colour);
+    QVERIFY(colours.size() >= 6);
+    std::sort(colours.begin(), colours.end());
+    QVERIFY(std::adjacent_find(colours.begin(), colours.end()) == colours.end());
 }
 
 QTEST_MAIN(PlotsWindowTest)

@@ -15,8 +15,10 @@
 #include "export/file_replace.h"
 #include "session/archive.h"
 #include "session/open_log.h"
+#include "session/plot_data.h"
 #include "session/session.h"
 #include "ui/plots/plot_canvas.h"
+#include "ui/plots/plot_text.h"
 #include "ui/plots/workspace_file.h"
 #include "ui/safe_save.h"
 
@@ -132,6 +134,32 @@ LoadResult loadLogs(Session& session, const RenderArgs& r) {
     return openArchive(session, files, folder, {r.keepDuplicates});
 }
 
+// Why the picture would mislead, or empty: a pass the logs do not have, or a range without a
+// single sample of the plotted parameters (a workspace's fixed times on a log of another day).
+std::string rangeProblem(const Session& session, const PlotCanvas& canvas,
+                         const WorkspaceLayout& layout) {
+    const RangeChoice& choice = layout.range;
+    if (choice.kind == RangeKind::pass && choice.pass > canvas.passes().size()) {
+        return "the workspace shows pass " + std::to_string(choice.pass) + ", but the logs have " +
+               std::to_string(canvas.passes().size()) + "; the whole log is drawn";
+    }
+    const TimeRange shown = canvas.timeRange();
+    bool any = false;
+    for (const PlotPanelLayout& panel : layout.panels) {
+        for (const PlotTrace& t : panel.traces) {
+            const auto [first, last] =
+                samplesWithin(parameterSamples(session, t.index), shown.from, shown.to);
+            any = any || last > first;
+        }
+    }
+    if (any || layout.panels.empty()) return {};
+    const TimeRange whole = canvas.wholeLog();
+    return "no sample of the logs lies in the workspace's range " +
+           utcText(shown.from).toStdString() + " to " + utcText(shown.to).toStdString() +
+           " (the logs span " + utcText(whole.from).toStdString() + " to " +
+           utcText(whole.to).toStdString() + ")";
+}
+
 }  // namespace
 
 bool wantsRender(int argc, char* argv[]) {
@@ -204,15 +232,21 @@ int renderMain(int argc, char* argv[]) {
                                  ? QFileInfo(title).fileName()
                                  : title));
     canvas.applyLayout(layout);
+    if (const std::string problem = rangeProblem(session, canvas, layout); !problem.empty())
+        std::cerr << "orvex-decoder: warning: " << problem << '\n';
     canvas.layOutFor(r.width, r.height);
     // Neither a log nor the workspace may be the picture's target.
     std::vector<std::string> inputs = inputsOf(session);
     for (const QString& log : r.logs) inputs.push_back(QFile::encodeName(log).toStdString());
     if (!r.workspace.isEmpty()) inputs.push_back(QFile::encodeName(r.workspace).toStdString());
-    const QByteArray bytes =
-        r.svg ? canvas.svgBytes(r.width, r.height) : canvas.pngBytes(r.width, r.height);
-    const QString reason = bytes.isEmpty() ? QStringLiteral("the picture could not be drawn")
-                                           : saveBytes(r.output, bytes, inputs);
+    QString reason;
+    if (r.svg) {
+        reason = canvas.writeSvgFile(r.output, r.width, r.height, inputs);
+    } else {
+        const QByteArray bytes = canvas.pngBytes(r.width, r.height);
+        reason = bytes.isEmpty() ? QStringLiteral("the picture could not be drawn")
+                                 : saveBytes(r.output, bytes, inputs);
+    }
     if (!reason.isEmpty()) {
         std::cerr << "orvex-decoder: cannot write " << r.output.toStdString() << ": "
                   << reason.toStdString() << '\n';

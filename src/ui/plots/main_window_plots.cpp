@@ -12,9 +12,10 @@ PlotsWindow* MainWindow::plotsWindow() const {
 void MainWindow::showPlotsWindow() {
     if (plotsWindow_ == nullptr) {
         // A window of its own like the CSV dialog; the main window deletes it with the session.
+        // Closing only hides it: the workspace stays for the session, Ctrl+P brings it back.
         plotsWindow_ = new PlotsWindow(session_);
-        plotsWindow_->setAttribute(Qt::WA_DeleteOnClose);
         plotsWindow_->canvas()->setLimits(&limits_);
+        connect(plotsWindow_, &PlotsWindow::exitRequested, this, &QWidget::close);
     }
     plotsWindow_->show();
     plotsWindow_->raise();

@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "decode/catalogue.h"
 #include "session/session.h"
@@ -16,6 +17,27 @@ bool hasTrace(const PlotPanelLayout& panel, ParameterIndex index) {
     return std::any_of(panel.traces.begin(), panel.traces.end(),
                        [index](const PlotTrace& t) { return t.index == index; });
 }
+
+bool usesColour(const PlotPanelLayout& panel, std::uint32_t colour) {
+    return std::any_of(panel.traces.begin(), panel.traces.end(),
+                       [colour](const PlotTrace& t) { return t.colour == colour; });
+}
+
+// Ticks on round times (1, 2, 5, 10, 15, 30 s; 1, 2, 5, 10, 15, 30 min; 1, 2, 3, 6, 12 h), so
+// that labels without seconds are exact; longer spans take the date ticker's own steps.
+class RoundTimeTicker : public QCPAxisTickerDateTime {
+  protected:
+    double getTickStep(const QCPRange& range) override {
+        static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                            600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+        const double ideal = range.size() / (tickCount() + 1e-10);
+        if (!(ideal >= 1) || ideal > 43200) return QCPAxisTickerDateTime::getTickStep(range);
+        double best = kSteps[0];
+        for (double step : kSteps)
+            if (std::abs(std::log(step / ideal)) < std::abs(std::log(best / ideal))) best = step;
+        return best;
+    }
+};
 
 }  // namespace
 
@@ -58,8 +80,13 @@ void PlotCanvas::setSession(const Session* session) {
     cache_.clear();
     passes_ = session != nullptr ? logPasses(*session) : std::vector<TimeRange>{};
     whole_ = passes_.empty() ? TimeRange{} : TimeRange{passes_.front().from, passes_.back().to};
-    range_ = whole_;
-    layout_.range = range_;
+    // Fixed times and fixed value axes belong to the log they were chosen on; "the last hour"
+    // or "pass 3" mean the same on the next one.
+    if (layout_.range.kind == RangeKind::fixed) layout_.range = {};
+    if (layout_.range.kind == RangeKind::pass && layout_.range.pass > passes_.size())
+        layout_.range = {};
+    for (PlotPanelLayout& p : layout_.panels) p.fixedValueRanges.clear();
+    range_ = resolveRange(layout_.range, whole_, passes_).value_or(whole_);
     rebuild();
     emit timeRangeChanged(range_.from, range_.to);
 }
@@ -89,8 +116,7 @@ void PlotCanvas::applyLayout(const WorkspaceLayout& layout) {
         });
     }
     std::erase_if(layout_.panels, [](const PlotPanelLayout& p) { return p.traces.empty(); });
-    range_ = layout.range.value_or(whole_);
-    layout_.range = range_;
+    range_ = resolveRange(layout_.range, whole_, passes_).value_or(whole_);
     rebuild();
     emitLayoutChanged();
     emit timeRangeChanged(range_.from, range_.to);
@@ -101,23 +127,33 @@ bool PlotCanvas::addParameter(ParameterIndex index, int panel) {
     if (s == nullptr || s->samples().empty()) return false;
     const bool newPanel = panel < 0 || panel >= static_cast<int>(layout_.panels.size());
     if (!newPanel && hasTrace(layout_.panels[std::size_t(panel)], index)) return false;
-    // The first palette colour nobody uses yet.
-    std::uint32_t colour = traceColour(0);
-    for (std::size_t n = 0; n < 64; ++n) {
-        colour = traceColour(n);
-        bool used = false;
-        for (const PlotPanelLayout& p : layout_.panels)
-            for (const PlotTrace& t : p.traces) used = used || t.colour == colour;
-        if (!used) break;
-    }
     if (newPanel) {
         layout_.panels.emplace_back();
         panel = static_cast<int>(layout_.panels.size()) - 1;
     }
-    layout_.panels[std::size_t(panel)].traces.push_back({index, colour, true});
+    PlotPanelLayout& target = layout_.panels[std::size_t(panel)];
+    target.traces.push_back({index, freeColour(target), true});
     rebuild();
     emitLayoutChanged();
     return true;
+}
+
+// The first palette colour neither this panel nor, where possible, another one uses: traces
+// side by side must never share a colour.
+std::uint32_t PlotCanvas::freeColour(const PlotPanelLayout& panel) const {
+    std::uint32_t inPanelOnly = 0;
+    bool haveInPanelOnly = false;
+    for (std::size_t n = 0; n < kTracePaletteSize; ++n) {
+        const std::uint32_t colour = traceColour(n);
+        if (usesColour(panel, colour)) continue;
+        bool elsewhere = false;
+        for (const PlotPanelLayout& p : layout_.panels)
+            elsewhere = elsewhere || usesColour(p, colour);
+        if (!elsewhere) return colour;
+        if (!haveInPanelOnly) inPanelOnly = colour;
+        haveInPanelOnly = true;
+    }
+    return haveInPanelOnly ? inPanelOnly : traceColour(panel.traces.size());
 }
 
 void PlotCanvas::removeParameter(int panel, ParameterIndex index) {
@@ -137,12 +173,15 @@ void PlotCanvas::moveParameter(int fromPanel, ParameterIndex index, int toPanel)
     const auto it = std::find_if(source.begin(), source.end(),
                                  [index](const PlotTrace& t) { return t.index == index; });
     if (it == source.end()) return;
-    const PlotTrace moved = *it;
+    const PlotTrace moved = *it;  // a copy: the panels may move in memory below
     if (toPanel < 0 || toPanel >= count) {
         layout_.panels.emplace_back();
         layout_.panels.back().traces.push_back(moved);
-    } else if (!hasTrace(layout_.panels[std::size_t(toPanel)], index)) {
-        layout_.panels[std::size_t(toPanel)].traces.push_back(moved);
+    } else if (PlotPanelLayout& target = layout_.panels[std::size_t(toPanel)];
+               !hasTrace(target, index)) {
+        PlotTrace arriving = moved;
+        if (usesColour(target, arriving.colour)) arriving.colour = freeColour(target);
+        target.traces.push_back(arriving);
     }
     removeParameter(fromPanel, index);  // rebuilds
 }
@@ -188,7 +227,6 @@ void PlotCanvas::setTitle(const QString& title) {
 }
 
 void PlotCanvas::emitLayoutChanged() {
-    layout_.range = range_;
     emit layoutChanged();
 }
 
@@ -244,6 +282,12 @@ int PlotCanvas::panelAt(const QPoint& pos) const {
 }
 
 void PlotCanvas::rebuild() {
+    // The cursor's lines are items; what it read belonged to the panels before.
+    cursorShown_ = false;
+    if (!readout_.isEmpty()) {
+        readout_.clear();
+        emit cursorMoved(readout_);
+    }
     plot_->clearItems();
     plot_->clearPlottables();
     plot_->plotLayout()->clear();
@@ -333,8 +377,15 @@ void PlotCanvas::setUpValueAxes(PanelView& v, int panel, QCPAxis* bottom) {
 void PlotCanvas::buildPanel(int panel, int row) {
     const PlotPanelLayout& p = layout_.panels[std::size_t(panel)];
     PanelView v;
+    // The legend above the panel, in a row of its own: inside it would hide the newest samples.
+    auto* stack = new QCPLayoutGrid;
+    plot_->plotLayout()->addElement(row, 0, stack);
+    stack->setRowSpacing(0);
+    v.legend = new QCPLegend;
+    stack->addElement(0, 0, v.legend);
     v.rect = new QCPAxisRect(plot_, true);
-    plot_->plotLayout()->addElement(row, 0, v.rect);
+    stack->addElement(1, 0, v.rect);
+    stack->setRowStretchFactor(0, 0.001);
     v.rect->axis(QCPAxis::atTop)->setVisible(false);
     v.rect->axis(QCPAxis::atRight)->setVisible(false);
     QCPAxis* bottom = v.rect->axis(QCPAxis::atBottom);
@@ -342,22 +393,26 @@ void PlotCanvas::buildPanel(int panel, int row) {
     if (xy) {
         bottom->setLabel(parameterName(p.xIndex, session_));
     } else {
-        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        auto ticker = QSharedPointer<RoundTimeTicker>::create();
         ticker->setDateTimeSpec(Qt::UTC);
         bottom->setTicker(ticker);
         bottom->setRange(range_.from, range_.to);
         connect(bottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
                 [this, bottom] { onTimeAxisChanged(bottom); });
     }
-    v.legend = new QCPLegend;
-    v.rect->insetLayout()->addElement(v.legend, Qt::AlignRight | Qt::AlignTop);
+    v.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    v.legend->setWrap(4);
+    v.legend->setBorderPen(Qt::NoPen);
+    v.legend->setMargins(QMargins(2, 0, 2, 0));
     v.legend->setLayer(QStringLiteral("legend"));
     v.legend->setFont(QFont(font().family(), 8));
-    v.legend->setBrush(QColor(255, 255, 255, 210));
     limitLines_.emplace_back();
     for (const PlotTrace& t : p.traces) {
         v.plottables.push_back(xy && t.index == p.xIndex ? nullptr : addTrace(v, t, bottom, xy));
-        if (!xy) addLimitBands(v, t.index, bottom, unitAxis(v, unitOf(t.index, session_)));
+        // A hidden trace's bounds go with it.
+        if (!xy && t.visible) {
+            addLimitBands(v, t.index, bottom, unitAxis(v, unitOf(t.index, session_)));
+        }
     }
     if (v.unitAxes.empty()) unitAxis(v, QString());
     setUpValueAxes(v, panel, bottom);

@@ -23,6 +23,7 @@ class QCPAbstractPlottable;
 class QCPItemStraightLine;
 class QCPLegend;
 class QCPAbstractLegendItem;
+class QIODevice;
 class QKeyEvent;
 class QDropEvent;
 class QMouseEvent;
@@ -74,9 +75,14 @@ class PlotCanvas : public QWidget {
 
     // The shared time axis.
     TimeRange timeRange() const { return range_; }
+    // Fixed times (the whole log's: the whole log, also when it grows).
     void setTimeRange(TimeRange range);
+    // The whole log, a pass, the last hour or day: kept as chosen, so that a workspace saved
+    // now shows the same part of another log.
+    void setRangeChoice(const RangeChoice& choice);
     TimeRange wholeLog() const { return whole_; }
     const std::vector<TimeRange>& passes() const { return passes_; }
+    // Both stop at the ends of the log.
     void zoomTime(double factor);   // below 1 zooms in, about the centre
     void panTime(double fraction);  // of the visible span; positive moves later
 
@@ -92,6 +98,10 @@ class PlotCanvas : public QWidget {
     // The pictures, drawn in memory; empty when they could not be drawn.
     QByteArray pngBytes(int width, int height);
     QByteArray svgBytes(int width, int height);
+    // The SVG written as it is drawn, through the safe replacement, never over one of inputs;
+    // empty, else the reason.
+    QString writeSvgFile(const QString& path, int width, int height,
+                         const std::vector<std::string>& inputs);
     // Written through the safe replacement, never over a loaded log; false with the reason.
     bool savePng(const QString& path, int width, int height, QString* reason = nullptr);
     bool saveSvg(const QString& path, int width, int height, QString* reason = nullptr);
@@ -149,6 +159,8 @@ class PlotCanvas : public QWidget {
     void refreshXYPanel(int panel);
     void fitValueAxes(int panel);
     void onTimeAxisChanged(QCPAxis* axis);
+    void showRange(TimeRange range, const RangeChoice& choice);
+    TimeRange withinLog(TimeRange range) const;
     void onLegendClick(QCPLegend* legend, QCPAbstractLegendItem* item);
     void onMouseMove(QMouseEvent* event);
     void onMousePress(QMouseEvent* event);
@@ -158,9 +170,13 @@ class PlotCanvas : public QWidget {
     void handleDoubleClick(QMouseEvent* event);
     void updateTickFormat();
     void emitLayoutChanged();
+    std::uint32_t freeColour(const PlotPanelLayout& panel) const;
+    // The cursor line and readout go when they no longer match what is shown.
+    void hideCursor();
 
     QCustomPlot* plot_ = nullptr;
     bool savePicture(const QString& path, const QByteArray& bytes, QString* reason);
+    bool writeSvg(QIODevice* device, int width, int height);
     const Session* session_ = nullptr;
     SampleSource source_;
     const LimitSet* limits_ = nullptr;

@@ -3,24 +3,52 @@
 #include <qcustomplot.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QSvgGenerator>
 #include <set>
 #include <sstream>
 
+#include "export/file_replace.h"
 #include "session/plot_csv.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/safe_save.h"
 
 namespace orvex::ui {
+namespace {
 
+// Hands what the SVG painter writes straight on to the safe replacement's file.
+class SinkDevice : public QIODevice {
+  public:
+    explicit SinkDevice(const ByteSink& sink) : sink_(sink) {}
+    bool failed() const { return failed_; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        failed_ = failed_ || !sink_(std::string_view(data, std::size_t(size)));
+        return failed_ ? -1 : size;
+    }
+
+  private:
+    const ByteSink& sink_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+// Laid out without a replot: a replot sizes the plot's paint buffers to the picture, four bytes
+// a pixel (a gigabyte for 16000 x 16000), which an SVG never needs.
 void PlotCanvas::layOutFor(int width, int height) {
     plot_->setViewport(QRect(0, 0, width, height));
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    for (auto phase :
+         {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+        plot_->plotLayout()->update(phase);
     refresh();
 }
 
 QByteArray PlotCanvas::pngBytes(int width, int height) {
+    hideCursor();  // the mouse's place is no part of the picture
     refresh();
     QImage image = plot_->toPixmap(width, height, 1.0).toImage();
     constexpr int kDotsPerMetre = 3780;  // 96 dpi, as browsers show these pixels
@@ -33,20 +61,39 @@ QByteArray PlotCanvas::pngBytes(int width, int height) {
 }
 
 QByteArray PlotCanvas::svgBytes(int width, int height) {
-    refresh();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    return writeSvg(&buffer, width, height) ? bytes : QByteArray();
+}
+
+QString PlotCanvas::writeSvgFile(const QString& path, int width, int height,
+                                 const std::vector<std::string>& inputs) {
+    bool drawn = true;
+    std::string reason = replaceFileSparing(QFile::encodeName(path).toStdString(), inputs,
+                                            [&](const ByteSink& sink) {
+                                                SinkDevice device(sink);
+                                                device.open(QIODevice::WriteOnly);
+                                                drawn = writeSvg(&device, width, height);
+                                                return drawn && !device.failed();
+                                            });
+    if (!drawn && !reason.empty()) reason = "the picture could not be drawn";
+    return QString::fromLocal8Bit(reason.c_str());
+}
+
+bool PlotCanvas::writeSvg(QIODevice* device, int width, int height) {
+    hideCursor();
+    refresh();
     QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
+    generator.setOutputDevice(device);
     generator.setSize(QSize(width, height));
     generator.setResolution(96);  // the size in millimetres that browsers show as these pixels
     generator.setViewBox(QRect(0, 0, width, height));
     generator.setTitle(title_.isEmpty() ? tr("Plots") : title_);
     QCPPainter painter;
-    if (!painter.begin(&generator)) return {};
+    if (!painter.begin(&generator)) return false;
     plot_->toPainter(&painter, width, height);
-    return painter.end() ? bytes : QByteArray();
+    return painter.end();
 }
 
 std::vector<std::string> PlotCanvas::inputs() const {
@@ -58,7 +105,9 @@ bool PlotCanvas::savePng(const QString& path, int width, int height, QString* re
 }
 
 bool PlotCanvas::saveSvg(const QString& path, int width, int height, QString* reason) {
-    return savePicture(path, svgBytes(width, height), reason);
+    const QString why = writeSvgFile(path, width, height, inputs());
+    if (reason != nullptr) *reason = why;
+    return why.isEmpty();
 }
 
 bool PlotCanvas::savePicture(const QString& path, const QByteArray& bytes, QString* reason) {

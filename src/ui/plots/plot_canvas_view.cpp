@@ -54,7 +54,6 @@ void PlotCanvas::refresh() {
             refreshTimePanel(panel, width > 10 ? width : std::max(400, plot_->width()));
         }
     }
-    if (cursorShown_) setCursorTime(cursorTime_);
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -135,9 +134,20 @@ std::vector<std::pair<double, double>> PlotCanvas::drawnPoints(int panel,
 }
 
 void PlotCanvas::setTimeRange(TimeRange range) {
+    RangeChoice choice{RangeKind::fixed, 0, range};
+    if (range == whole_) choice = {};
+    showRange(range, choice);
+}
+
+void PlotCanvas::setRangeChoice(const RangeChoice& choice) {
+    showRange(resolveRange(choice, whole_, passes_).value_or(whole_), choice);
+}
+
+void PlotCanvas::showRange(TimeRange range, const RangeChoice& choice) {
     if (!(range.to > range.from)) range.to = range.from + 1;
     range_ = range;
-    layout_.range = range_;
+    layout_.range = choice;
+    hideCursor();
     syncing_ = true;
     for (std::size_t i = 0; i < views_.size(); ++i)
         if (layout_.panels[i].xIndex == 0)
@@ -148,34 +158,51 @@ void PlotCanvas::setTimeRange(TimeRange range) {
     emit timeRangeChanged(range_.from, range_.to);
 }
 
+// Zooming and panning stay within the log: beyond its ends there is nothing to see.
+TimeRange PlotCanvas::withinLog(TimeRange r) const {
+    const double whole = whole_.to - whole_.from;
+    if (!(whole > 0)) return r;
+    if (r.to - r.from >= whole) return whole_;
+    if (r.from < whole_.from) r = {whole_.from, whole_.from + (r.to - r.from)};
+    if (r.to > whole_.to) r = {whole_.to - (r.to - r.from), whole_.to};
+    return r;
+}
+
 void PlotCanvas::onTimeAxisChanged(QCPAxis* axis) {
     if (syncing_) return;
-    setTimeRange({axis->range().lower, axis->range().upper});
+    const TimeRange asked{axis->range().lower, axis->range().upper};
+    const TimeRange kept = withinLog(asked);
+    setTimeRange(kept);
 }
 
 void PlotCanvas::zoomTime(double factor) {
     const double centre = (range_.from + range_.to) / 2;
     const double half = (range_.to - range_.from) / 2 * factor;
-    setTimeRange({centre - half, centre + half});
+    setTimeRange(withinLog({centre - half, centre + half}));
 }
 
 void PlotCanvas::panTime(double fraction) {
     const double shift = (range_.to - range_.from) * fraction;
-    setTimeRange({range_.from + shift, range_.to + shift});
+    setTimeRange(withinLog({range_.from + shift, range_.to + shift}));
 }
 
 // Tick labels go from days to seconds as the visible span shrinks; the date is always there.
+// Only the lowest time panel labels its axis: the panels share it.
 void PlotCanvas::updateTickFormat() {
     const double span = range_.to - range_.from;
     const QString format = span > 4 * 86400.0 ? QStringLiteral("yyyy-MM-dd")
                            : span > 600.0     ? QStringLiteral("hh:mm\nyyyy-MM-dd")
                                               : QStringLiteral("hh:mm:ss\nyyyy-MM-dd");
+    std::size_t lowest = views_.size();
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (layout_.panels[i].xIndex == 0) lowest = i;
     for (std::size_t i = 0; i < views_.size(); ++i) {
         if (layout_.panels[i].xIndex != 0) continue;
         QCPAxis* bottom = views_[i].rect->axis(QCPAxis::atBottom);
         if (auto ticker = bottom->ticker().dynamicCast<QCPAxisTickerDateTime>())
             ticker->setDateTimeFormat(format);
-        bottom->setLabel(i + 1 == views_.size() ? tr("UTC") : QString());
+        bottom->setTickLabels(i == lowest);
+        bottom->setLabel(i == lowest ? tr("UTC") : QString());
     }
 }
 
@@ -205,10 +232,26 @@ void PlotCanvas::setCursorTime(double t) {
     emit cursorMoved(readout_);
 }
 
+void PlotCanvas::hideCursor() {
+    const bool shown = cursorShown_;
+    cursorShown_ = false;
+    for (PanelView& v : views_)
+        if (v.cursor != nullptr) v.cursor->setVisible(false);
+    readout_.clear();
+    if (shown) {
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+        emit cursorMoved(readout_);
+    }
+}
+
 void PlotCanvas::onMouseMove(QMouseEvent* event) {
     const int panel = panelAt(event->pos());
-    if (panel < 0 || layout_.panels[std::size_t(panel)].xIndex != 0) return;
-    if (!views_[std::size_t(panel)].rect->rect().contains(event->pos())) return;
+    const bool onTimePanel = panel >= 0 && layout_.panels[std::size_t(panel)].xIndex == 0 &&
+                             views_[std::size_t(panel)].rect->rect().contains(event->pos());
+    if (!onTimePanel) {
+        hideCursor();
+        return;
+    }
     setCursorTime(
         views_[std::size_t(panel)].rect->axis(QCPAxis::atBottom)->pixelToCoord(event->pos().x()));
 }
@@ -289,6 +332,9 @@ bool PlotCanvas::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
             handleDoubleClick(static_cast<QMouseEvent*>(event));
             return true;
+        case QEvent::Leave:
+            hideCursor();
+            return false;
         default:
             return QWidget::eventFilter(watched, event);
     }

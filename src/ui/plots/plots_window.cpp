@@ -2,8 +2,7 @@
 #include "ui/plots/plots_window.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateTimeEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,7 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -24,7 +24,9 @@
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plot_lists.h"
 #include "ui/plots/plot_text.h"
+#include "ui/plots/range_bar.h"
 #include "ui/plots/workspace_file.h"
+#include "ui/widget_helpers.h"
 
 namespace orvex::ui {
 namespace {
@@ -37,10 +39,6 @@ QSettings settings() {
     return QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder"));
 }
 
-QDateTime utc(double seconds) {
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
-}
-
 }  // namespace
 
 PlotsWindow::PlotsWindow(const Session& session, QWidget* parent)
@@ -49,35 +47,41 @@ PlotsWindow::PlotsWindow(const Session& session, QWidget* parent)
     setWindowTitle(tr("Plots"));
     canvas_ = new PlotCanvas;
     canvas_->setObjectName(QStringLiteral("PlotCanvas"));
-    readout_ = new QLabel;
+    // The readout has a place of its own beside the panels: below them it would take their
+    // height away as the mouse comes in, a line per trace.
+    readout_ = new QPlainTextEdit;
     readout_->setObjectName(QStringLiteral("CursorReadout"));
-    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    readout_->setWordWrap(true);
-    readout_->setText(
+    readout_->setReadOnly(true);
+    readout_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    readout_->setPlaceholderText(
         tr("Move the mouse over a panel for the values at the cursor. Wheel: zoom, "
            "drag: pan, Shift+drag: zoom to a span, +/-/←/→/Home: keys."));
 
-    auto* right = new QWidget;
-    auto* box = new QVBoxLayout(right);
-    box->setContentsMargins(4, 4, 4, 4);
-    box->addWidget(buildRangeBar());
-    box->addWidget(canvas_, 1);
-    box->addWidget(readout_);
+    // The range bar spans the window: beside the lists it would squeeze them.
+    rangeBar_ = new RangeBar(canvas_);
+    connect(rangeBar_, &RangeBar::report, this, &PlotsWindow::report);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(buildSidePanel());
-    splitter->addWidget(right);
+    splitter->addWidget(canvas_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({300, 900});
-    setCentralWidget(splitter);
+    auto* central = new QWidget;
+    auto* box = new QVBoxLayout(central);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(rangeBar_);
+    box->addWidget(splitter, 1);
+    setCentralWidget(central);
     buildMenus();
+    closeOnEscape(this);
 
     // Queued: a list's own button or box may be what changed the layout.
     connect(canvas_, &PlotCanvas::layoutChanged, this, &PlotsWindow::refreshPlottedList,
             Qt::QueuedConnection);
-    connect(canvas_, &PlotCanvas::timeRangeChanged, this, &PlotsWindow::showRange);
-    connect(canvas_, &PlotCanvas::cursorMoved, this,
-            [this](const QStringList& lines) { readout_->setText(lines.join(QLatin1Char('\n'))); });
+    connect(canvas_, &PlotCanvas::timeRangeChanged, rangeBar_, &RangeBar::showRange);
+    connect(canvas_, &PlotCanvas::cursorMoved, this, [this](const QStringList& lines) {
+        readout_->setPlainText(lines.join(QLatin1Char('\n')));
+    });
     connect(canvas_, &PlotCanvas::sampleActivated, this, &PlotsWindow::inspectFrame);
 
     resize(1200, 800);
@@ -123,65 +127,43 @@ QWidget* PlotsWindow::buildSidePanel() {
     box->addWidget(filter_);
     box->addWidget(parameters_, 3);
     box->addWidget(plotted_, 2);
+    box->addWidget(readout_, 1);
     return side;
-}
-
-QWidget* PlotsWindow::buildRangeBar() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    presets_ = new QComboBox;
-    presets_->setObjectName(QStringLiteral("RangePresets"));
-    presets_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    from_ = new QDateTimeEdit;
-    to_ = new QDateTimeEdit;
-    for (QDateTimeEdit* edit : {from_, to_}) {
-        edit->setTimeSpec(Qt::UTC);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-    from_->setObjectName(QStringLiteral("RangeFrom"));
-    to_->setObjectName(QStringLiteral("RangeTo"));
-    auto* apply = new QPushButton(tr("Apply"));
-    connect(presets_, qOverload<int>(&QComboBox::activated), this, &PlotsWindow::applyPreset);
-    connect(apply, &QPushButton::clicked, this, &PlotsWindow::applyCustomRange);
-    row->addWidget(new QLabel(tr("Time range:")));
-    row->addWidget(presets_);
-    row->addSpacing(12);
-    row->addWidget(new QLabel(tr("from")));
-    row->addWidget(from_);
-    row->addWidget(new QLabel(tr("to")));
-    row->addWidget(to_);
-    row->addWidget(new QLabel(tr("UTC")));
-    row->addWidget(apply);
-    row->addStretch();
-    return bar;
 }
 
 void PlotsWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open workspace…"), QKeySequence::Open, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Open workspace"), QString(),
-                                                          tr("Workspaces (*.json)"));
-        if (!path.isEmpty()) openWorkspace(path);
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open workspace"), QFileInfo(proposedPath({})).absolutePath(),
+            tr("Workspaces (*.json)"));
+        QString error;
+        if (!path.isEmpty() && !openWorkspace(path, &error))
+            QMessageBox::warning(this, tr("Open workspace"), error);
     });
-    file->addAction(tr("&Save workspace…"), QKeySequence::Save, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save workspace"), QString(),
-                                                          tr("Workspaces (*.json)"));
-        if (!path.isEmpty()) saveWorkspaceAs(path);
-    });
+    file->addAction(tr("&Save workspace…"), QKeySequence::Save, this,
+                    &PlotsWindow::saveWorkspaceCommand)
+        ->setObjectName(QStringLiteral("PlotsSaveWorkspace"));
     recentMenu_ = file->addMenu(tr("Recent workspaces"));
     connect(recentMenu_, &QMenu::aboutToShow, this, &PlotsWindow::fillRecentMenu);
     file->addSeparator();
-    file->addAction(tr("Export &PNG…"), this, [this] { exportImage(false); });
-    file->addAction(tr("Export S&VG…"), this, [this] { exportImage(true); });
-    file->addAction(tr("Export CSV, one row per time…"), this, [this] { exportCsv(true); });
-    file->addAction(tr("Export CSV, time, index, value…"), this, [this] { exportCsv(false); });
+    file->addAction(tr("Export &PNG…"), this, [this] { exportImage(false); })
+        ->setObjectName(QStringLiteral("PlotsExportPng"));
+    file->addAction(tr("Export S&VG…"), this, [this] { exportImage(true); })
+        ->setObjectName(QStringLiteral("PlotsExportSvg"));
+    file->addAction(tr("Export CSV, one row per time…"), this, [this] { exportCsv(true); })
+        ->setObjectName(QStringLiteral("PlotsExportCsvWide"));
+    file->addAction(tr("Export CSV, time, index, value…"), this, [this] { exportCsv(false); })
+        ->setObjectName(QStringLiteral("PlotsExportCsvLong"));
     file->addSeparator();
     file->addAction(tr("&Close"), QKeySequence::Close, this, &QWidget::close);
+    file->addAction(tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
+                    &PlotsWindow::exitRequested)
+        ->setObjectName(QStringLiteral("PlotsExit"));
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(tr("Whole log"), QKeySequence(Qt::Key_Home), this,
-                    [this] { canvas_->setTimeRange(canvas_->wholeLog()); });
+                    [this] { canvas_->setRangeChoice({}); });
     view->addAction(tr("Zoom in"), QKeySequence::ZoomIn, this, [this] { canvas_->zoomTime(0.8); });
     view->addAction(tr("Zoom out"), QKeySequence::ZoomOut, this,
                     [this] { canvas_->zoomTime(1.25); });
@@ -199,7 +181,7 @@ void PlotsWindow::sessionChanged() {
     const QString name = QFileInfo(QString::fromStdString(session_.logPath)).fileName();
     canvas_->setTitle(name.isEmpty() ? tr("Plots") : tr("ORVEX-1 telemetry, %1").arg(name));
     setWindowTitle(name.isEmpty() ? tr("Plots") : tr("Plots – %1").arg(name));
-    fillPresets();
+    rangeBar_->fillPasses();
     refreshPlottedList();
 }
 
@@ -232,72 +214,21 @@ int PlotsWindow::visibleParameterRows() const {
     return proxy_->rowCount();
 }
 
-// Whole log, every pass, the last hour and day of the log, and a custom span.
-void PlotsWindow::fillPresets() {
-    presets_->clear();
-    presets_->addItem(tr("Whole log"));
-    const auto& passes = canvas_->passes();
-    for (std::size_t i = 0; i < passes.size(); ++i) {
-        const double minutes = (passes[i].to - passes[i].from) / 60.0;
-        presets_->addItem(tr("Pass %1: %2 (%3 min)")
-                              .arg(i + 1)
-                              .arg(utcText(passes[i].from))
-                              .arg(minutes, 0, 'f', 0));
-    }
-    presets_->addItem(tr("Last hour"));
-    presets_->addItem(tr("Last 24 h"));
-    presets_->addItem(tr("Custom (from/to)"));
-}
-
-void PlotsWindow::applyPreset(int item) {
-    const TimeRange whole = canvas_->wholeLog();
-    const auto& passes = canvas_->passes();
-    const int passCount = static_cast<int>(passes.size());
-    applyingPreset_ = true;
-    if (item == 0) {
-        canvas_->setTimeRange(whole);
-    } else if (item <= passCount) {
-        // A little room on both sides so the first and last frames are not on the border.
-        const TimeRange p = passes[std::size_t(item - 1)];
-        const double pad = std::max(30.0, (p.to - p.from) * 0.03);
-        canvas_->setTimeRange({p.from - pad, p.to + pad});
-    } else if (item == passCount + 1) {
-        canvas_->setTimeRange({whole.to - 3600, whole.to});
-    } else if (item == passCount + 2) {
-        canvas_->setTimeRange({whole.to - 86400, whole.to});
-    } else {
-        from_->setFocus();
-    }
-    applyingPreset_ = false;
-}
-
-void PlotsWindow::applyCustomRange() {
-    canvas_->setTimeRange(
-        {double(from_->dateTime().toSecsSinceEpoch()), double(to_->dateTime().toSecsSinceEpoch())});
-}
-
-void PlotsWindow::showRange(double from, double to) {
-    from_->setDateTime(utc(from));
-    to_->setDateTime(utc(to));
-    // A range reached by zooming or panning is no preset any more.
-    if (!applyingPreset_ && presets_->count() > 0) {
-        const TimeRange whole = canvas_->wholeLog();
-        presets_->setCurrentIndex(from == whole.from && to == whole.to ? 0 : presets_->count() - 1);
-    }
-}
-
 void PlotsWindow::refreshPlottedList() {
     plotted_->refresh();
 }
 
-bool PlotsWindow::openWorkspace(const QString& path) {
+bool PlotsWindow::openWorkspace(const QString& path, QString* error) {
     WorkspaceLayout layout;
-    QString error;
-    if (!loadWorkspace(path, layout, error)) {
-        report(tr("%1 could not be opened: %2").arg(path, error));
+    QString why;
+    if (!loadWorkspace(path, layout, why)) {
+        why = tr("%1 was not opened: %2. The workspace shown stays.").arg(path, why);
+        report(why);
+        if (error != nullptr) *error = why;
         return false;
     }
     canvas_->applyLayout(layout);
+    savedPanels_ = canvas_->layout().panels;
     rememberWorkspace(path);
     report(tr("Workspace %1 opened").arg(QFileInfo(path).fileName()));
     return true;
@@ -309,6 +240,7 @@ bool PlotsWindow::saveWorkspaceAs(const QString& path) {
         report(tr("%1 could not be written: %2").arg(path, reason));
         return false;
     }
+    savedPanels_ = canvas_->layout().panels;
     rememberWorkspace(path);
     report(tr("Workspace saved to %1").arg(path));
     return true;
@@ -336,8 +268,8 @@ void PlotsWindow::fillRecentMenu() {
 }
 
 void PlotsWindow::exportImage(bool svg) {
-    const QString path =
-        QFileDialog::getSaveFileName(this, svg ? tr("Export SVG") : tr("Export PNG"), QString(),
+    const QString path = askSavePath(svg ? tr("Export SVG") : tr("Export PNG"),
+                                     svg ? QStringLiteral("svg") : QStringLiteral("png"),
                                      svg ? tr("SVG images (*.svg)") : tr("PNG images (*.png)"));
     if (path.isEmpty()) return;
     const QSize size = canvas_->size();
@@ -349,12 +281,61 @@ void PlotsWindow::exportImage(bool svg) {
 
 void PlotsWindow::exportCsv(bool wide) {
     const QString path =
-        QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(), tr("CSV files (*.csv)"));
+        askSavePath(tr("Export CSV"), QStringLiteral("csv"), tr("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     QString reason;
     report(canvas_->saveCsv(path, wide, &reason)
                ? tr("Saved %1 (visible time range)").arg(path)
                : tr("%1 could not be written: %2").arg(path, reason));
+}
+
+bool PlotsWindow::saveWorkspaceCommand() {
+    const QString path =
+        askSavePath(tr("Save workspace"), QStringLiteral("json"), tr("Workspaces (*.json)"));
+    return !path.isEmpty() && saveWorkspaceAs(path);
+}
+
+QString PlotsWindow::proposedPath(const QString& suffix) const {
+    const QFileInfo log(QString::fromStdString(session_.logPath));
+    const QString folder = session_.logPath.empty() ? QDir::currentPath() : log.absolutePath();
+    QString name = session_.logPath.empty() ? tr("plots") : log.completeBaseName();
+    QStringList indices;
+    for (const PlotPanelLayout& p : canvas_->layout().panels)
+        for (const PlotTrace& t : p.traces)
+            if (!indices.contains(QString::number(t.index))) indices << QString::number(t.index);
+    if (!indices.isEmpty()) name += QLatin1Char('_') + indices.join(QLatin1Char('-'));
+    return QDir(folder).filePath(suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix);
+}
+
+QString PlotsWindow::askSavePath(const QString& title, const QString& suffix,
+                                 const QString& filter) {
+    const QString proposed = proposedPath(suffix);
+    QString path = chooseSave_ ? chooseSave_(title, proposed, filter)
+                               : QFileDialog::getSaveFileName(this, title, proposed, filter);
+    if (path.isEmpty()) return path;
+    // Without its extension a workspace is not listed by Open, a picture not recognised.
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + suffix;
+    return path;
+}
+
+bool PlotsWindow::hasUnsavedChanges() const {
+    return !canvas_->layout().panels.empty() && canvas_->layout().panels != savedPanels_;
+}
+
+bool PlotsWindow::confirmExit() {
+    if (!hasUnsavedChanges()) return true;
+    const int answer =
+        askExit_
+            ? askExit_()
+            : QMessageBox::question(this, tr("Plots"),
+                                    tr("The plot workspace has changes that were not "
+                                       "saved. Save them before the program ends?"),
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save);
+    if (answer == QMessageBox::Discard) return true;
+    if (answer == QMessageBox::Save) return saveWorkspaceCommand();
+    return false;
 }
 
 void PlotsWindow::report(const QString& text) {

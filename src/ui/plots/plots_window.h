@@ -5,12 +5,12 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
-#include "session/plot_data.h"
+#include "session/plot_workspace.h"
 
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QMenu;
 class QSortFilterProxyModel;
@@ -25,6 +25,7 @@ namespace orvex::ui {
 class FrameInspector;
 class PlotCanvas;
 class PlottedList;
+class RangeBar;
 
 class PlotsWindow : public QMainWindow {
     Q_OBJECT
@@ -39,8 +40,25 @@ class PlotsWindow : public QMainWindow {
     // Adds a parameter in a new panel and brings the window forward.
     bool addParameter(int index);
 
-    bool openWorkspace(const QString& path);
+    // A workspace that cannot be used (one of its traces names no parameter, say) is refused
+    // with the reason and the shown one stays.
+    bool openWorkspace(const QString& path, QString* error = nullptr);
     bool saveWorkspaceAs(const QString& path);
+    // Panels changed since the workspace was last opened or saved (none plotted: nothing to
+    // keep).
+    bool hasUnsavedChanges() const;
+    // Before the program ends: true when the workspace was saved, had nothing to save, or the
+    // user chose to let it go; false when they cancelled.
+    bool confirmExit();
+    // "<folder of the log>/<log>_<indices>.<suffix>", what the save dialogs propose.
+    QString proposedPath(const QString& suffix) const;
+    // How a save dialog asks for a path (title, proposed path, filter); tests answer without a
+    // modal dialog. The chosen filter's extension is added when the name has none of it.
+    using SaveChooser = std::function<QString(const QString&, const QString&, const QString&)>;
+    void setSaveChooser(SaveChooser chooser) { chooseSave_ = std::move(chooser); }
+    // How confirmExit asks; tests answer with Save, Discard or Cancel.
+    using ExitQuestion = std::function<int()>;
+    void setExitQuestion(ExitQuestion question) { askExit_ = std::move(question); }
     // The workspaces opened or saved lately, newest first.
     static QStringList recentWorkspaces();
     // Shows the rows whose index, caption, unit, page or packet contain the text.
@@ -51,18 +69,20 @@ class PlotsWindow : public QMainWindow {
     void inspectFrame(ParameterIndex index, std::size_t slot);
     FrameInspector* frameInspector() const;
 
+  signals:
+    // File → Exit: the program ends (the main window decides).
+    void exitRequested();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     QWidget* buildSidePanel();
-    QWidget* buildRangeBar();
     void buildMenus();
-    void fillPresets();
-    void applyPreset(int item);
-    void applyCustomRange();
-    void showRange(double from, double to);
     void refreshPlottedList();
+    // Asks for a path to save to, with the filter's extension; empty when cancelled.
+    QString askSavePath(const QString& title, const QString& suffix, const QString& filter);
+    bool saveWorkspaceCommand();
     void fillRecentMenu();
     void rememberWorkspace(const QString& path);
     void exportImage(bool svg);
@@ -75,13 +95,13 @@ class PlotsWindow : public QMainWindow {
     QTreeView* parameters_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
     PlottedList* plotted_ = nullptr;
-    QComboBox* presets_ = nullptr;
-    QDateTimeEdit* from_ = nullptr;
-    QDateTimeEdit* to_ = nullptr;
-    QLabel* readout_ = nullptr;
+    RangeBar* rangeBar_ = nullptr;
+    QPlainTextEdit* readout_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QPointer<FrameInspector> inspector_;
-    bool applyingPreset_ = false;
+    std::vector<PlotPanelLayout> savedPanels_;  // as last opened or saved
+    SaveChooser chooseSave_;
+    ExitQuestion askExit_;
 };
 
 }  // namespace orvex::ui

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "decode/catalogue.h"
@@ -25,6 +27,22 @@ QJsonObject rangeObject(const TimeRange& r, bool withText) {
         o.insert(QStringLiteral("fromText"), utcText(r.from));
         o.insert(QStringLiteral("toText"), utcText(r.to));
     }
+    return o;
+}
+
+// The names of the range kinds in the file; a file without a kind (older ones) has fixed times.
+constexpr std::pair<RangeKind, const char*> kRangeKinds[] = {
+    {RangeKind::wholeLog, "wholeLog"}, {RangeKind::pass, "pass"},
+    {RangeKind::lastHour, "lastHour"}, {RangeKind::lastDay, "last24h"},
+    {RangeKind::fixed, "fixed"},
+};
+
+QJsonObject choiceObject(const RangeChoice& c) {
+    QJsonObject o;
+    if (c.kind == RangeKind::fixed) o = rangeObject(c.fixed, true);
+    for (const auto& [kind, name] : kRangeKinds)
+        if (kind == c.kind) o.insert(QStringLiteral("kind"), QLatin1String(name));
+    if (c.kind == RangeKind::pass) o.insert(QStringLiteral("pass"), qint64(c.pass));
     return o;
 }
 
@@ -79,6 +97,35 @@ QString readPanel(const QJsonObject& o, PlotPanelLayout& panel) {
     return {};
 }
 
+// Empty when the range was read (none at all: the whole log), else what is wrong with it.
+QString readChoice(const QJsonValue& v, RangeChoice& c) {
+    c = {};
+    if (v.isUndefined()) return {};
+    const QJsonObject o = v.toObject();
+    const QJsonValue kind = o.value(QStringLiteral("kind"));
+    if (kind.isUndefined()) {
+        c.kind = RangeKind::fixed;
+    } else {
+        const auto found = std::find_if(std::begin(kRangeKinds), std::end(kRangeKinds),
+                                        [&](const auto& k) { return kind.toString() == k.second; });
+        if (found == std::end(kRangeKinds))
+            return QStringLiteral(
+                       "range: unknown kind \"%1\" (wholeLog, pass, lastHour, "
+                       "last24h or fixed)")
+                .arg(kind.toString());
+        c.kind = found->first;
+    }
+    if (c.kind == RangeKind::fixed && !readRange(v, c.fixed))
+        return QStringLiteral("range: fixed times need from and to");
+    if (c.kind == RangeKind::pass) {
+        const double pass = o.value(QStringLiteral("pass")).toDouble(0);
+        if (pass != std::floor(pass) || pass < 1 || pass > 1e9)
+            return QStringLiteral("range: pass needs a pass number from 1");
+        c.pass = static_cast<std::size_t>(pass);
+    }
+    return {};
+}
+
 }  // namespace
 
 QByteArray workspaceJson(const WorkspaceLayout& layout) {
@@ -98,7 +145,7 @@ QByteArray workspaceJson(const WorkspaceLayout& layout) {
     QJsonObject root{{QStringLiteral("format"), kFormat},
                      {QStringLiteral("version"), 1},
                      {QStringLiteral("panels"), panels}};
-    if (layout.range) root.insert(QStringLiteral("range"), rangeObject(*layout.range, true));
+    root.insert(QStringLiteral("range"), choiceObject(layout.range));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -136,8 +183,11 @@ bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& er
             return false;
         }
     }
-    TimeRange range;
-    if (readRange(root.value(QStringLiteral("range")), range)) read.range = range;
+    if (const QString why = readChoice(root.value(QStringLiteral("range")), read.range);
+        !why.isEmpty()) {
+        error = why;
+        return false;
+    }
     layout = std::move(read);
     return true;
 }

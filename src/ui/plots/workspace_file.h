@@ -1,6 +1,9 @@
 // Workspace files: a plot workspace's layout as a small JSON document.
 //   {"format": "orvex-plot-workspace", "version": 1,
-//    "range": {"from": 1765584000, "to": 1765670400, "fromText": "...", "toText": "..."},
+//    "range": {"kind": "fixed", "from": 1765584000, "to": 1765670400, "fromText": "...",
+//              "toText": "..."},
+//    (or {"kind": "wholeLog"}, {"kind": "pass", "pass": 3}, {"kind": "lastHour"},
+//     {"kind": "last24h"}; from and to without a kind are fixed times, no range the whole log)
 //    "panels": [{"x": 0, "traces": [{"index": 33, "colour": "#1f77b4", "visible": true}],
 //                "fixedValueRanges": [{"from": 6.5, "to": 8.5}]}]}
 #pragma once

@@ -285,6 +285,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     Session session;
     session.decimalSeparator = options.decimalSeparator;
+    session.windowViews = false;  // only printed, never charted
     if (!loadLogsForCommand(session, parsed.logs, options, err)) return kNotLoadable;
     try {
         return dispatch(session, options, out, err);

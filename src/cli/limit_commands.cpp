@@ -50,6 +50,7 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
+        session.windowViews = false;  // only printed, never charted
         if (!loadLogsForCommand(session, {log}, options, err)) return kNotLoadable;
         printExcursions(session, limits.limits, out, any);
     }

@@ -40,6 +40,8 @@
 // attitude; the battery charges in sunlight and discharges in eclipse; temperatures swing with
 // the orbit. The on-board clock starts a few seconds off and drifts by about half a second a
 // day. Counters only grow, apart from the occasional reset of a unit between passes.
+// Runs of more than a million frames are a mission archive: a faster downlink and more passes a
+// day, so ten million frames span about five years (see Cadence).
 //
 // Build: this file together with tools/simulate/*.cpp, C++20, standard library only.
 
@@ -72,6 +74,7 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  --frames N          number of frame lines (default 5000)\n"
+    "                      (above 1000000: an archive's cadence, five years per 10^7)\n"
     "  --seed S            seed of the simulated story; equal seeds give equal bytes (default 1)\n"
     "  --start TIME        UTC receive time of the first frame (default \"2012-03-17 00:00:00\")\n"
     "  --malformed F       share of lines to damage, 0 to 1 (default 0)\n"
@@ -173,7 +176,7 @@ int writePasses(long long frames, std::uint64_t seed, std::int64_t startMs, doub
                 const Archive& archive) {
     std::error_code ec;
     std::filesystem::create_directories(archive.folder, ec);
-    orvex::simulate::Spacecraft spacecraft(seed, startMs);
+    orvex::simulate::Spacecraft spacecraft(seed, startMs, orvex::simulate::cadenceFor(frames));
     orvex::simulate::Random damageRng(seed ^ 0x9E3779B97F4A7C15ULL);
     orvex::simulate::PassFiles passes(archive.folder, archive.secondStation, seed);
     std::string scratch;
@@ -251,7 +254,7 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 4;
     }
-    orvex::simulate::Spacecraft spacecraft(seed, startMs);
+    orvex::simulate::Spacecraft spacecraft(seed, startMs, orvex::simulate::cadenceFor(frames));
     // Damage draws from its own generator, so the undamaged lines stay those of the plain log.
     orvex::simulate::Random damageRng(seed ^ 0x9E3779B97F4A7C15ULL);
     std::string buffer;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string_view>
@@ -253,7 +254,8 @@ std::string versionText() {
     return std::string("orvex-decode ") + ORVEX_VERSION + "\n";
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        Teardown teardown) {
     const Arguments a = splitArguments(args);
     const std::vector<std::string>& operands = a.operands;
     std::vector<std::string> reversed = a.reversed;
@@ -303,19 +305,26 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command.needsRow) options.operands.push_back(parsed.row);
     if (options.follow) return followCommand(options, out, err);
 
-    Session session;
+    auto owned = std::make_unique<Session>();
+    Session& session = *owned;
     session.decimalSeparator = options.decimalSeparator;
+    session.windowViews = false;  // only printed, never charted
     if (!useDerivedForCommand(session, options, err)) return kNotLoadable;
     if (!loadLogsForCommand(session, parsed.logs, options, err)) return kNotLoadable;
     reportDerivedDomain(session, err);
+    int status = kOk;
     try {
-        return dispatch(session, options, out, err);
+        status = dispatch(session, options, out, err);
     } catch (const std::bad_alloc&) {  // the log stays loaded; only this output is lost
         err << "orvex-decode: "
             << (options.command == "csv" ? kNoMemoryStatus : "Not enough memory for the output")
             << '\n';
-        return kNotWritable;
+        status = kNotWritable;
     }
+#ifndef __SANITIZE_ADDRESS__  // the leak checker would count the store as lost
+    if (teardown == Teardown::LeaveToExit) static_cast<void>(owned.release());
+#endif
+    return status;
 }
 
 }  // namespace orvex::cli

@@ -16,8 +16,13 @@ inline constexpr int kScanStopped = 3;
 inline constexpr int kNotWritable = 4;
 inline constexpr int kOutOfLimits = 5;  // limits: some value is out of its limits
 
+// What becomes of the loaded log when a command is done. A process about to end need not free
+// a store of gigabytes page by page: the system takes all of it back at once.
+enum class Teardown { Free, LeaveToExit };
+
 // Runs one command line (without the program name); returns the exit status.
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        Teardown teardown = Teardown::Free);
 
 std::string usage();
 

@@ -194,9 +194,11 @@ int printTable(const Session& session, char separator, std::ostream& out) {
     text += '\n';
     // A row fills only its own packet's columns; the others are empty without asking the table.
     std::vector<std::vector<std::size_t>> columnsOf(256);  // by packet kind code
+    std::vector<const ParameterRow*> rowOf(catalogue.size());
     for (std::size_t c = 0; c < catalogue.size(); ++c) {
         if (const PacketFamily* family = decoderFor(catalogue[c].index)) {
             columnsOf[static_cast<std::uint8_t>(family->kind)].push_back(c);
+            rowOf[c] = parameterRow(catalogue[c].index);
         }
     }
     ValueTextCache values(session.decimalSeparator);
@@ -209,8 +211,7 @@ int printTable(const Session& session, char separator, std::ostream& out) {
         for (const std::size_t c : columnsOf[static_cast<std::uint8_t>(kind)]) {
             text.append(c + 1 - next, separator);
             next = c + 1;
-            appendCsvCell(text, values.text(session.table.value(row, catalogue[c].index)),
-                          separator);
+            appendCsvCell(text, values.text(session.table.valueInRow(row, *rowOf[c])), separator);
         }
         text.append(catalogue.size() - next, separator);
         for (std::size_t k = 0; k < derived.size(); ++k) {

@@ -64,6 +64,7 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
+        session.windowViews = false;  // only printed, never charted
         if (derivedOnly.derived.evaluator) {
             useDerivedDefinitions(session, derivedOnly.derived.evaluator->definitions(),
                                   options.derivedFile);

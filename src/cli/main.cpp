@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     orvex::removeTemporaryOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = orvex::cli::runToDescriptor(args, STDOUT_FILENO, std::cerr);
+    const int status = orvex::cli::runToDescriptor(args, STDOUT_FILENO, std::cerr,
+                                                   orvex::cli::Teardown::LeaveToExit);
     std::cerr.flush();
     return status;
 }

@@ -74,10 +74,11 @@ void holdClosedStandardDescriptors() {
     }
 }
 
-int runToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err) {
+int runToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err,
+                    Teardown teardown) {
     FdOutputBuffer buffer(fd);
     std::ostream out(&buffer);
-    const int status = run(args, out, err);
+    const int status = run(args, out, err, teardown);
     out.flush();
     if (!buffer.finish()) {
         err << "orvex-decode: Cannot write standard output: " << std::strerror(buffer.error())

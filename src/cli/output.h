@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
+
 namespace orvex::cli {
 
 // A buffered stream buffer over a file descriptor. The first failed write sticks: later output
@@ -44,6 +46,7 @@ void holdClosedStandardDescriptors();
 // Runs one command line with standard output on fd (the descriptor is closed at the end);
 // returns the exit status, 4 with "Cannot write standard output: <reason>" on err when the
 // output could not be written completely.
-int runToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err);
+int runToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err,
+                    Teardown teardown = Teardown::Free);
 
 }  // namespace orvex::cli

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +31,12 @@ struct Share {
     std::vector<std::size_t> beaconRows;
     std::vector<std::size_t> referenceRows;
     std::array<std::size_t, kIndexSlots> firstFailure{};  // by index; kNone where none
+    // What the share's clock-reference frames give read in order, up to the first unusable one.
+    // A frame's offset does not depend on the frames before it, so each thread reads its own
+    // share's references; settle() joins them in order.
+    std::vector<std::size_t> usableReferences;
+    std::optional<std::int32_t> lastOffset;  // both offsets of the log, once a frame set them
+    bool referencesStopped = false;
 };
 
 // Positions in packetDecoders() by type byte (0 to 4) and subtype byte less 0x19 (0 to 2).
@@ -209,27 +216,44 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
     }
 }
 
-// The clock-reference frames in order, until the first unusable one.
-void readClockReferences(const FrameStore& frames, const std::vector<std::size_t>& rows,
-                         DecodedLog& log) {
-    for (const std::size_t i : rows) {
+// The share's clock-reference frames in order, until the first unusable one.
+void readClockReferences(const FrameStore& frames, Share& share) {
+    for (const std::size_t i : share.referenceRows) {
         try {
             // The offset is taken before the time-frame line is checked: a frame whose line
-            // alone fails still sets it.
+            // alone fails still sets it (and the clock offset, which the same reading sets).
+            std::int32_t offset = 0;
             if (frames.isStandard(i)) {
                 const auto receiveMs = static_cast<double>(frames.receiveMs(i));
-                log.referenceOffset = clockOffsetOf(receiveMs, frames.frameBytes(i));
-                readClockReference(receiveMs, frames.frameBytes(i), log.clockOffset);
+                share.lastOffset = clockOffsetOf(receiveMs, frames.frameBytes(i));
+                readClockReference(receiveMs, frames.frameBytes(i), offset);
             } else {
                 const FrameLineText line = frames.line(i);
-                log.referenceOffset = clockOffsetOf(line, frames.frameBytes(i));
-                readClockReference(line, frames.frameBytes(i), log.clockOffset);
+                share.lastOffset = clockOffsetOf(line, frames.frameBytes(i));
+                readClockReference(line, frames.frameBytes(i), offset);
             }
         } catch (const ScanError&) {
+            share.referencesStopped = true;
+            return;
+        }
+        share.usableReferences.push_back(i);
+    }
+}
+
+// The shares' references joined in order: a share's count only while every earlier one read all
+// of its own.
+void joinClockReferences(const std::vector<Share>& shares, DecodedLog& log) {
+    for (const Share& s : shares) {
+        if (s.lastOffset) {
+            log.referenceOffset = s.lastOffset;
+            log.clockOffset = *s.lastOffset;
+        }
+        log.timeFrameRows.insert(log.timeFrameRows.end(), s.usableReferences.begin(),
+                                 s.usableReferences.end());
+        if (s.referencesStopped) {
             log.referencesStopped = true;
             return;
         }
-        log.timeFrameRows.push_back(i);
     }
 }
 
@@ -299,11 +323,7 @@ void settle(const FrameStore& frames, std::vector<Share>& shares, DecodedLog& lo
             log.table.stopIndex(index, failure);
         }
     }
-    std::vector<std::size_t> references;
-    for (const Share& s : shares) {
-        references.insert(references.end(), s.referenceRows.begin(), s.referenceRows.end());
-    }
-    readClockReferences(frames, references, log);
+    joinClockReferences(shares, log);
     dropRowsAfterEveryScanStopped(frames, log);
     countOutcomes(frames.count(), log);
 }
@@ -334,6 +354,7 @@ DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
             second = std::thread([&] {
                 try {
                     decodeShare(frames, log.table, shares[1], {});
+                    readClockReferences(frames, shares[1]);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -345,6 +366,7 @@ DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
     }
     try {
         decodeShare(frames, log.table, shares[0], advanced);
+        readClockReferences(frames, shares[0]);
     } catch (...) {
         if (second.joinable()) second.join();
         throw;

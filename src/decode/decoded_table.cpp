@@ -27,6 +27,15 @@ Value DecodedTable::value(std::size_t row, ParameterIndex index) const {
     }
 }
 
+Value DecodedTable::valueInRow(std::size_t row, const ParameterRow& r) const {
+    if (row >= stopRows_[static_cast<std::size_t>(r.index)]) return {};
+    try {
+        return r.convert((*bytes_)[row - 1]);
+    } catch (const ScanError&) {
+        return {};
+    }
+}
+
 bool DecodedTable::hasValue(std::size_t row, ParameterIndex index) const {
     const PacketKind k = kind(row);
     if (k == PacketKind::None || index < kFirstIndex || index > kLastIndex) return false;

@@ -36,6 +36,9 @@ class DecodedTable {
     PacketKind kind(std::size_t row) const { return static_cast<PacketKind>(kinds_[row - 1]); }
     // The value of an index in a row; an empty value where none was decoded.
     Value value(std::size_t row, ParameterIndex index) const;
+    // value(row, r.index) for a row the caller knows to hold a frame of r's packet: what an
+    // export that filters its rows by kind reads without looking the index up again.
+    Value valueInRow(std::size_t row, const ParameterRow& r) const;
     // True when value(row, index) is not empty; found without converting the value.
     bool hasValue(std::size_t row, ParameterIndex index) const;
     std::string valueText(std::size_t row, ParameterIndex index, char decimalSeparator) const;

@@ -60,23 +60,47 @@ bool operator==(const Value& a, const Value& b) {
     }
 }
 
-std::string Value::valueText(char decimalSeparator) const {
-    switch (type_) {
-        case Type::Empty:
-            return {};
-        case Type::Whole:
-            return std::to_string(whole_);
-        case Type::Real:
-            return formatReal(real_, decimalSeparator);
-        case Type::Text:
-            return text_;
-        case Type::HexByte:
-            return "0x" + hexByteText(static_cast<std::uint8_t>(whole_));
-        case Type::HexWord:
-            return "0x" + hexByteText(static_cast<std::uint8_t>(whole_ >> 8)) +
-                   hexByteText(static_cast<std::uint8_t>(whole_ & 0xFF));
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+char* writeHexByte(std::uint8_t byte, char* out) {
+    *out++ = kHexDigits[byte >> 4];
+    *out++ = kHexDigits[byte & 0x0F];
+    return out;
+}
+
+// The text of every number type into out (kNumberTextMax bytes); texts and empty values are not
+// numbers and give out unchanged.
+char* writeNumberText(Value::Type type, std::int64_t whole, double real, char separator,
+                      char* out) {
+    switch (type) {
+        case Value::Type::Whole:
+            return std::to_chars(out, out + kNumberTextMax, whole).ptr;
+        case Value::Type::Real:
+            return writeRealText(real, separator, out);
+        case Value::Type::HexByte:
+            *out++ = '0';
+            *out++ = 'x';
+            return writeHexByte(static_cast<std::uint8_t>(whole), out);
+        case Value::Type::HexWord:
+            *out++ = '0';
+            *out++ = 'x';
+            out = writeHexByte(static_cast<std::uint8_t>(whole >> 8), out);
+            return writeHexByte(static_cast<std::uint8_t>(whole & 0xFF), out);
+        default:
+            return out;
     }
-    return {};
+}
+
+}  // namespace
+
+std::string Value::valueText(char decimalSeparator) const {
+    if (type_ == Type::Text) return text_;
+    char text[kNumberTextMax];
+    const double real = type_ == Type::Real ? real_ : 0.0;
+    const std::int64_t whole = type_ == Type::Real ? 0 : whole_;
+    return {text, writeNumberText(type_, whole, real, decimalSeparator, text)};
 }
 
 std::string Value::currentValueText(char decimalSeparator) const {
@@ -91,17 +115,21 @@ std::string Value::currentValueText(char decimalSeparator) const {
     }
 }
 
-std::string formatReal(double v, char decimalSeparator) {
+char* writeRealText(double v, char decimalSeparator, char* out) {
     if (v == 0) v = 0;  // no "-0"
     // Locale-independent %.15G: the session's separator is applied below.
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15).ptr;
-    std::string result(text, end);
-    for (char& c : result) {
-        if (c == 'e') c = 'E';
-        if (c == '.') c = decimalSeparator;
+    char* const end =
+        std::to_chars(out, out + kNumberTextMax, v, std::chars_format::general, 15).ptr;
+    for (char* c = out; c != end; ++c) {
+        if (*c == 'e') *c = 'E';
+        if (*c == '.') *c = decimalSeparator;
     }
-    return result;
+    return end;
+}
+
+std::string formatReal(double v, char decimalSeparator) {
+    char text[kNumberTextMax];
+    return {text, writeRealText(v, decimalSeparator, text)};
 }
 
 std::string formatTwoDecimals(double v, char decimalSeparator) {
@@ -132,14 +160,28 @@ std::string removeZeroDecimals(std::string text) {
     return text;
 }
 
+ValueTextCache::ValueTextCache(char decimalSeparator)
+    : separator_(decimalSeparator), slots_(std::make_unique<Slot[]>(std::size_t{1} << kSlotBits)) {}
+
 std::string_view ValueTextCache::text(const Value& v) {
-    if (v.type() == Value::Type::Real) {
-        const auto [at, added] = reals_.try_emplace(std::bit_cast<std::uint64_t>(v.asReal()));
-        if (added) at->second = v.valueText(separator_);
-        return at->second;
+    switch (v.type()) {
+        case Value::Type::Empty:
+            return {};
+        case Value::Type::Text:
+            return v.asText();
+        case Value::Type::Real: {
+            const auto bits = std::bit_cast<std::uint64_t>(v.asReal());
+            Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
+            if (slot.length == 0 || slot.bits != bits) {
+                slot.bits = bits;
+                slot.length = static_cast<std::uint8_t>(
+                    writeRealText(v.asReal(), separator_, slot.text) - slot.text);
+            }
+            return {slot.text, slot.length};
+        }
+        default:
+            return {scratch_, writeNumberText(v.type(), v.asWhole(), 0.0, separator_, scratch_)};
     }
-    scratch_ = v.valueText(separator_);
-    return scratch_;
 }
 
 double readValueNumber(std::string_view text, char decimalSeparator) {

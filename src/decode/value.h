@@ -3,10 +3,11 @@
 // was decoded rather than for text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace orvex {
 
@@ -28,6 +29,7 @@ class Value {
     bool empty() const { return type_ == Type::Empty; }
     std::int64_t asWhole() const { return whole_; }
     double asReal() const { return real_; }
+    const char* asText() const { return text_; }
 
     // Whole numbers as digits; reals with at most 15 significant digits and the given decimal
     // separator, exponent form below 1E-04 and from 1E+15 on; texts unchanged.
@@ -46,18 +48,34 @@ class Value {
     };
 };
 
-// Value texts for an export that writes millions of them: a real's text (the dear one to write)
-// is made once per distinct value; a log's readings repeat few distinct values.
+// The longest valueText of a number: a sign, 15 digits, the separator and "E-308", or a whole
+// number's sign and 19 digits.
+inline constexpr std::size_t kNumberTextMax = 24;
+
+// Writes valueText of a real into out (kNumberTextMax bytes at least) without allocating;
+// returns the end of the text.
+char* writeRealText(double v, char decimalSeparator, char* out);
+
+// Value texts for an export that writes millions of them, made without allocating: a real's
+// text (the dear one to write) is kept in a small direct-mapped cache, since a log's readings
+// repeat few distinct values; the others are written into a buffer of the cache.
 class ValueTextCache {
   public:
-    explicit ValueTextCache(char decimalSeparator) : separator_(decimalSeparator) {}
+    explicit ValueTextCache(char decimalSeparator);
     // Valid until the next call.
     std::string_view text(const Value& v);
 
   private:
+    struct Slot {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;  // 0: never filled (a real's text is never empty)
+        char text[kNumberTextMax + 7];
+    };
+    static constexpr unsigned kSlotBits = 12;
+
     char separator_;
-    std::string scratch_;
-    std::unordered_map<std::uint64_t, std::string> reals_;
+    char scratch_[kNumberTextMax];
+    std::unique_ptr<Slot[]> slots_;
 };
 
 std::string formatReal(double v, char decimalSeparator);

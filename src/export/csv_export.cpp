@@ -108,14 +108,19 @@ bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set
     std::string body;
     ValueTextCache values(source.decimalSeparator);
     std::vector<PacketKind> kinds;  // of the set's columns: rows of other packets are all empty
-    for (const ParameterIndex index : set.columns) kinds.push_back(decoderFor(index)->kind);
+    std::vector<const ParameterRow*> rows;
+    for (const ParameterIndex index : set.columns) {
+        kinds.push_back(decoderFor(index)->kind);
+        rows.push_back(parameterRow(index));
+    }
     for (std::size_t row = 1; row <= source.table.rowCount(); ++row) {
         const PacketKind kind = source.table.kind(row);
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
         body.clear();
         bool anyValue = false;
-        for (const ParameterIndex index : set.columns) {
-            const std::string_view text = values.text(source.table.value(row, index));
+        for (std::size_t c = 0; c < rows.size(); ++c) {
+            const Value v = kinds[c] == kind ? source.table.valueInRow(row, *rows[c]) : Value{};
+            const std::string_view text = values.text(v);
             anyValue = anyValue || !text.empty();
             appendCell(body, text, separator, quote);
         }

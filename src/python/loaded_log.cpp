@@ -25,6 +25,7 @@ void loadLog(LoadedLog& log, const LoadRequest& request) {
     }
     LoadHooks hooks;
     hooks.reading = request.progress;
+    log.session.windowViews = false;  // Python reads the table and lists, never a chart
     const LoadResult result = loadLogs(log.session, request.paths, request.options, hooks);
     if (!result.ok) {
         log.error = result.error;

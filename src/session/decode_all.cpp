@@ -97,8 +97,10 @@ void applyDecodedLog(Session& session, DecodedLog log) {
     m.beaconLines.reserve(m.beaconLines.size() + log.beaconRows.size());
     for (const std::size_t row : log.beaconRows) m.beaconLines.push_back(row);
     setCurrentValues(session, log.outcomes);
-    finishFrameSelector(session, log.outcomes);
-    finishLastSelections(session, log.outcomes);
+    if (session.windowViews) {
+        finishFrameSelector(session, log.outcomes);
+        finishLastSelections(session, log.outcomes);
+    }
     m.cubeFrameSelector.visible = false;
     m.cubeFramePositionVisible = false;
     m.setProgress(0);

@@ -111,7 +111,7 @@ void finishSolarArrayScan(Session& session) {
     const int lines = static_cast<int>(m.seriesCount.value_or(0));
     const bool moved = m.cubeFrameSelector.setMaximum(lines);
     m.cubeFramePosition = FramePosition{m.cubeFrameSelector.position, m.cubeFrameSelector.maximum};
-    if (moved) redrawCube(session);
+    if (moved && session.windowViews) redrawCube(session);
 }
 
 void selectParameter(Session& session, ParameterIndex index) {
@@ -133,7 +133,7 @@ void selectParameter(Session& session, ParameterIndex index) {
         parameterScan(session, index, *family);
         if (solar) finishSolarArrayScan(session);
     }
-    refreshChart(session, index);
+    if (session.windowViews) refreshChart(session, index);
 }
 
 }  // namespace orvex

@@ -16,7 +16,8 @@ struct PacketFamily;
 inline constexpr ParameterIndex kBeaconIndex = 1;
 inline constexpr ParameterIndex kClockReferenceIndex = 2;
 
-// Hides the frame selector, runs the scan of the index and refreshes the chart. Does nothing
+// Hides the frame selector, runs the scan of the index and refreshes the chart (and the cube)
+// when the session builds the window's views. Does nothing
 // while no log is loaded. A scan error (ScanError, with the failing frame set) ends the
 // selection where it occurs and reaches the caller; what the scan produced before stays.
 void selectParameter(Session& session, ParameterIndex index);

@@ -27,6 +27,10 @@ struct Session {
     char decimalSeparator = '.';          // of value texts, written and read back alike
     std::shared_ptr<FollowState> follow;  // while the log is followed as it grows
     DerivedParameters derived;            // parameters computed from others, if a file gives them
+    // Whether loads and selections build what only the window shows: the chart, the cube and the
+    // series lists the decode-all pass leaves. A command-line run prints from the table and the
+    // lists it asks for, so it turns this off and saves building a chart of millions of points.
+    bool windowViews = true;
 
     // The time label of a decoded row; empty while no scan has filled the row.
     TimeLabelText rowTime(std::size_t row) const { return rowTimeLabel(frames, table, row); }

@@ -49,6 +49,8 @@ void expectSame(const DecodedLog& a, const DecodedLog& b, std::size_t rows) {
     EXPECT_EQ(a.beaconRows, b.beaconRows);
     EXPECT_EQ(a.timeFrameRows, b.timeFrameRows);
     EXPECT_EQ(a.clockOffset, b.clockOffset);
+    EXPECT_EQ(a.referenceOffset, b.referenceOffset);
+    EXPECT_EQ(a.referencesStopped, b.referencesStopped);
     for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
         const ScanOutcome& x = a.outcomes[static_cast<std::size_t>(index)];
         const ScanOutcome& y = b.outcomes[static_cast<std::size_t>(index)];

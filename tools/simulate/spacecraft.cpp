@@ -68,7 +68,8 @@ constexpr std::array<double, 14> kErrorRates{0.01, 0.002, 0.02, 0.01, 0.15, 0.4,
 
 }  // namespace
 
-Spacecraft::Spacecraft(std::uint64_t seed, std::int64_t startMs) : rng_(seed), startMs_(startMs) {
+Spacecraft::Spacecraft(std::uint64_t seed, std::int64_t startMs, Cadence cadence)
+    : rng_(seed), startMs_(startMs), cadence_(cadence) {
     orbitPhase0_ = rng_.uniform(-kPi, kPi);
     beta_ = rng_.uniform(0.0, 20.0) * kPi / 180.0;
     const double k = 6371.0 / 6971.0;  // Earth radius over orbit radius
@@ -407,7 +408,8 @@ void Spacecraft::fillBeacon(Bytes& b, const Env& e) {
 
 std::string Spacecraft::nextLine() {
     if (nowMs_ > passEndMs_) {
-        const std::int64_t gapMs = static_cast<std::int64_t>(rng_.uniform(60.0, 360.0) * 60000.0);
+        const std::int64_t gapMs = static_cast<std::int64_t>(
+            rng_.uniform(cadence_.gapMinMinutes, cadence_.gapMaxMinutes) * 60000.0);
         resetsDuringGap(nowMs_, nowMs_ + gapMs);
         nowMs_ += gapMs;
         beginPass(nowMs_);
@@ -470,7 +472,7 @@ std::string Spacecraft::nextLine() {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%013lld", static_cast<long long>(receivedMs));
     line.replace(144, 13, digits, 13);
-    nowMs_ += rng_.integer(2000, 5000);
+    nowMs_ += rng_.integer(cadence_.frameMinMs, cadence_.frameMaxMs);
     return line;
 }
 

@@ -11,10 +11,26 @@ namespace orvex::simulate {
 
 using Bytes = std::array<std::uint8_t, 33>;  // index 0 unused: frame bytes are numbered 1 to 32
 
+// How often the ground station hears the satellite. The default suits a few thousand frames: a
+// frame every 2 to 5 s, passes 1 to 6 hours apart (about 1,200 frames a day). A mission archive
+// of ten million frames at that pace would span 23 years and run its clock past what the clock
+// reference can say, so long runs use a faster downlink and more passes: a frame every 0.5 to
+// 0.7 s, 2.5 to 6 hours apart, about 5,400 frames a day and five years for ten million frames.
+struct Cadence {
+    int frameMinMs = 2000, frameMaxMs = 5000;
+    double gapMinMinutes = 60.0, gapMaxMinutes = 360.0;
+};
+inline constexpr long long kLongRunFrames = 1000000;
+// The cadence of a run of that many frames; runs up to kLongRunFrames keep the default, so the
+// logs of tests and samples are unchanged.
+inline Cadence cadenceFor(long long frames) {
+    return frames > kLongRunFrames ? Cadence{500, 700, 150.0, 360.0} : Cadence{};
+}
+
 // The simulated satellite and its ground station: produces the telemetry log line by line.
 class Spacecraft {
   public:
-    Spacecraft(std::uint64_t seed, std::int64_t startMs);
+    Spacecraft(std::uint64_t seed, std::int64_t startMs, Cadence cadence = {});
 
     // The next log line: 157 characters, without its line end.
     std::string nextLine();
@@ -64,6 +80,7 @@ class Spacecraft {
     std::array<int, 14> errors_{};
     std::array<int, 4> lostSteps_{};  // connection-lost times of ADCS, HK1, HK2, HK3
     std::int64_t telemetrySent_ = 0, telecommands_ = 0;
+    Cadence cadence_;
     std::int64_t nowMs_, lastUpdateMs_, passStartMs_ = 0, passEndMs_ = 0;
     std::int64_t nextClockMs_ = 0, nextBeaconMs_ = 0;
     long long framesWritten_ = 0, passIndex_ = -1;

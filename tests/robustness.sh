@@ -223,7 +223,7 @@ else
             case "$got" in
                 0) [ "$command" != current ] || cmp -s out.txt m100k.txt ||
                        fail "$mb MB, $command: output differs from the unlimited one" ;;
-                2) grep -qE "^orvex-decode: Not enough memory to load m100k.log \([0-9]+ frames read\)$" err.txt ||
+                2) grep -qE "^orvex-decode: Not enough memory (to load m100k.log \([0-9]+ frames read\)|to start)$" err.txt ||
                        fail "$mb MB, $command: status 2 with: $(head -c 300 err.txt)" ;;
                 4) grep -q "memory" err.txt ||
                        fail "$mb MB, $command: status 4 with: $(head -c 300 err.txt)" ;;

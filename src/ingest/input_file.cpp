@@ -127,10 +127,13 @@ int InputFile::release() {
     return fd;
 }
 
-bool openInput(const std::string& path, InputKind kind, InputFile& file, std::string& reason) {
+bool openInput(const std::string& path, InputKind kind, InputFile& file, std::string& reason,
+               bool* missing) {
+    if (missing != nullptr) *missing = false;
     InputFile opened;
     opened.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (opened.fd_ < 0 || ::fstat(opened.fd_, &opened.info_) != 0) {
+        if (missing != nullptr) *missing = opened.fd_ < 0 && (errno == ENOENT || errno == ENOTDIR);
         reason = std::strerror(errno);
         return false;
     }

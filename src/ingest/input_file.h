@@ -43,13 +43,16 @@ class InputFile {
     int release();
 
   private:
-    friend bool openInput(const std::string&, InputKind, InputFile&, std::string&);
+    friend bool openInput(const std::string&, InputKind, InputFile&, std::string&, bool*);
     int fd_ = -1;
     struct stat info_ {};
 };
 
-// Opens path as the kind says. False with the reason (without the path) when it is refused.
-bool openInput(const std::string& path, InputKind kind, InputFile& file, std::string& reason);
+// Opens path as the kind says. False with the reason (without the path) when it is refused;
+// missing, when given, tells whether nothing at all is there (a follower waits for a rotated
+// log's successor, where any other refusal is final).
+bool openInput(const std::string& path, InputKind kind, InputFile& file, std::string& reason,
+               bool* missing = nullptr);
 
 // Reads a whole side file of at most maxBytes. False with the reason (without the path).
 bool readSideFile(const std::string& path, std::string& content, std::string& reason,

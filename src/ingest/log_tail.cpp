@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ingest/clock_reference.h"
+#include "ingest/input_file.h"
 #include "ingest/line_parser.h"
 #include "ingest/line_reader.h"
 
@@ -48,20 +49,9 @@ LogTail::~LogTail() {
 }
 
 int openRegularFileWithoutBlocking(const std::string& path, std::string& reason, bool& missing) {
-    missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        missing = errno == ENOENT || errno == ENOTDIR;
-        reason = std::strerror(errno);
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    InputFile file;
+    if (!openInput(path, InputKind::RegularLog, file, reason, &missing)) return -1;
+    return file.release();
 }
 
 bool LogTail::open(const std::string& path, std::int32_t startOffset, std::string& reason,

@@ -63,7 +63,8 @@ bool MainWindow::openLogs(const QStringList& paths, const QString& folder) {
     std::vector<std::string> operands;
     for (const QString& path : paths) operands.push_back(pathBytes(path));
     std::string error;
-    const std::vector<std::string> files = expandLogOperands(operands, false, error);
+    std::vector<std::string> skipped;
+    const std::vector<std::string> files = expandLogOperands(operands, false, error, &skipped);
     if (!error.empty()) {
         showMessage(QMessageBox::Warning, QFile::decodeName(QByteArray::fromStdString(error)));
         return false;
@@ -74,6 +75,13 @@ bool MainWindow::openLogs(const QStringList& paths, const QString& folder) {
         return openArchive(session_, files, title, options, hooks);
     });
     if (ok) startWatching(QString());  // an archive is not followed
+    // A folder's entries passed over (a dangling link, a FIFO named *.log) are no error: the
+    // status row says so, and its tool tip keeps them.
+    if (ok) {
+        for (const std::string& entry : skipped) {
+            showFollowStatus(QFile::decodeName(QByteArray::fromStdString(entry)));
+        }
+    }
     return ok;
 }
 

@@ -130,6 +130,16 @@ void ArchiveWindowTest::aFolderOpensFromTheMenuOrByDropping() {
     QVERIFY(!window_->openFolder(empty));
     QCOMPARE(messages_, QStringList{empty + QStringLiteral(" holds no .log files")});
     QCOMPARE(text4(), folder_);
+    // An entry passed over (here a dangling link named *.log) is named in the status row; the
+    // folder's logs still open, and no box interrupts.
+    messages_.clear();
+    std::filesystem::create_symlink(dir_->path() / "nowhere.log",
+                                    dir_->path() / "passes" / "gone.log");
+    QVERIFY(window_->openFolder(folder_));
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+    QCOMPARE(label1(), QStringLiteral("7 frames"));
+    auto* status = child<QLabel>(QStringLiteral("FollowStatus"));
+    QVERIFY2(status->toolTip().contains(QStringLiteral("gone.log")), qPrintable(status->toolTip()));
 }
 
 void ArchiveWindowTest::droppedFilesOpenTogether() {

@@ -18,6 +18,9 @@ struct LoadedLog {
     Session session;
     LoadReport report;
     std::vector<std::string> limitsWarnings;  // the limits file's problems, one a line
+    // The derived-parameters file's problems ("FILE:LINE: reason"), then the parameters that
+    // had frames without a sample (division by zero and the like), one a line.
+    std::vector<std::string> derivedWarnings;
     LimitSet limits;
     std::vector<std::string> paths;  // as given
     std::string error;               // why the load failed, or empty
@@ -32,8 +35,8 @@ struct LoadRequest {
     std::function<void(double)> progress;
 };
 
-// Loads as orvex-decode loads its operands. Runs without Python; on failure error is set.
-// Throws std::invalid_argument for a request this build cannot serve.
+// Loads as orvex-decode loads its operands, with --limits and --derived as given. Runs without
+// Python; on failure (a log, or the derived-parameters file, that cannot be read) error is set.
 void loadLog(LoadedLog& log, const LoadRequest& request);
 
 }  // namespace orvex::python

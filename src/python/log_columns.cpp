@@ -6,8 +6,10 @@
 #include <exception>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "decode/catalogue.h"
+#include "session/derived_parameters.h"
 #include "session/session.h"
 
 namespace orvex::python {
@@ -116,8 +118,14 @@ void ValueColumn::settle() {
 RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& indices,
                      std::size_t firstRow) {
     std::array<bool, 256> wanted{};
+    // Each derived index's samples, with the first one at or after the row looked at.
+    std::vector<std::pair<const DerivedSeries*, std::size_t>> derived;
     for (const ParameterIndex index : indices) {
-        if (const ParameterEntry* e = findParameter(index)) {
+        if (findDerived(session, index) != nullptr) {
+            const DerivedSeries& s = derivedSeries(session, index);
+            const auto from = std::lower_bound(s.rows.begin(), s.rows.end(), firstRow);
+            derived.emplace_back(&s, static_cast<std::size_t>(from - s.rows.begin()));
+        } else if (const ParameterEntry* e = findParameter(index)) {
             wanted[static_cast<std::uint8_t>(e->kind)] = true;
         }
     }
@@ -125,7 +133,13 @@ RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& 
     const DecodedTable& table = session.table;
     for (std::size_t row = firstRow; row <= table.rowCount(); ++row) {
         const PacketKind kind = table.kind(row);
-        if (kind == PacketKind::None || !wanted[static_cast<std::uint8_t>(kind)]) continue;
+        if (kind == PacketKind::None) continue;
+        bool sampled = false;
+        for (auto& [series, next] : derived) {
+            while (next < series->rows.size() && series->rows[next] < row) ++next;
+            sampled = sampled || (next < series->rows.size() && series->rows[next] == row);
+        }
+        if (!sampled && !wanted[static_cast<std::uint8_t>(kind)]) continue;
         rows.slots.push_back(static_cast<std::uint32_t>(row));
         rows.timesMs.push_back(frameTimeMs(session, row));
         rows.kinds.push_back(static_cast<std::int16_t>(kind));
@@ -136,6 +150,16 @@ RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& 
 ValueColumn valuesAt(const Session& session, ParameterIndex index,
                      const std::vector<std::uint32_t>& slots) {
     ValueColumn column;
+    if (findDerived(session, index) != nullptr) {
+        const DerivedSeries& s = derivedSeries(session, index);
+        prepare(column, ColumnKind::Real, slots.size());
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < slots.size(); ++k) {
+            while (next < s.rows.size() && s.rows[next] < slots[k]) ++next;
+            if (next < s.rows.size() && s.rows[next] == slots[k]) column.reals[k] = s.values[next];
+        }
+        return column;
+    }
     prepare(column, firstKind(session, index, slots), slots.size());
     const PacketKind kind = findParameter(index)->kind;
     for (std::size_t k = 0; k < slots.size(); ++k) {
@@ -238,6 +262,20 @@ Series seriesOf(const Session& session, ParameterIndex index) {
     helper.join();
     if (failure) std::rethrow_exception(failure);
     if (!join(series, later)) return seriesPart(session, index, 1, end);
+    return series;
+}
+
+Series derivedSeriesOf(const Session& session, ParameterIndex index) {
+    const DerivedSeries& s = derivedSeries(session, index);
+    Series series;
+    series.rows.slots.reserve(s.rows.size());
+    series.rows.timesMs.reserve(s.rows.size());
+    for (const std::size_t row : s.rows) {
+        series.rows.slots.push_back(static_cast<std::uint32_t>(row));
+        series.rows.timesMs.push_back(frameTimeMs(session, row));
+    }
+    series.values.kind = ColumnKind::Real;
+    series.values.reals = s.values;
     return series;
 }
 

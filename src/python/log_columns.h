@@ -39,10 +39,11 @@ struct RowColumns {
     std::vector<std::int16_t> kinds;    // packet kind codes
 };
 
-// The decoded rows from firstRow on whose packet carries one of the indices.
+// The decoded rows from firstRow on whose packet carries one of the indices, or that hold a
+// sample of one of the derived indices among them.
 RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& indices,
                      std::size_t firstRow = 1);
-// The values of an index in the given rows.
+// The values of an index (decoded or derived) in the given rows, ascending.
 ValueColumn valuesAt(const Session& session, ParameterIndex index,
                      const std::vector<std::uint32_t>& slots);
 
@@ -53,5 +54,7 @@ struct Series {
     ValueColumn values;
 };
 Series seriesOf(const Session& session, ParameterIndex index);
+// Every sample of a derived index, as orvex-decode series lists it (float64 values).
+Series derivedSeriesOf(const Session& session, ParameterIndex index);
 
 }  // namespace orvex::python

@@ -13,6 +13,7 @@
 #include "loaded_log.h"
 #include "log_columns.h"
 #include "numpy_arrays.h"
+#include "session/derived_parameters.h"
 #include "session/excursions.h"
 #include "session/frame_inspection.h"
 #include "session/line_list.h"
@@ -23,13 +24,15 @@ namespace {
 
 using LogPtr = std::shared_ptr<LoadedLog>;
 
-const ParameterEntry& checkedParameter(ParameterIndex index) {
-    const ParameterEntry* entry = findParameter(index);
-    if (entry == nullptr) {
+// The derived parameter of an index, or nullptr for a decoded one; IndexError for neither.
+const DerivedDefinition* checkedParameter(const Session& session, ParameterIndex index) {
+    if (const DerivedDefinition* d = findDerived(session, index)) return d;
+    if (findParameter(index) == nullptr) {
         throw py::index_error("no parameter has the index " + std::to_string(index) +
-                              "; parameters have the indices " + parameterIndexRanges());
+                              "; parameters have the indices " + parameterIndexRanges() +
+                              (session.derived.evaluator ? " and this log's derived ones" : ""));
     }
-    return *entry;
+    return nullptr;
 }
 
 // Hands the loader's progress to a Python callable: the lock taken for each call, calls at
@@ -69,19 +72,14 @@ LogPtr load(const std::vector<std::string>& paths, bool recursive, bool keepDupl
         relay = std::make_unique<ProgressRelay>(progress);
         request.progress = [r = relay.get()](double share) { (*r)(share); };
     }
-    bool invalid = false;
     {
         const py::gil_scoped_release released;
         try {
             loadLog(*log, request);
         } catch (const std::bad_alloc&) {
             log->error = "Not enough memory to load the logs";
-        } catch (const std::invalid_argument& e) {
-            log->error = e.what();
-            invalid = true;
         }
     }
-    if (invalid) throw py::value_error(log->error);
     if (relay && log->error.empty()) relay->finish();
     return log;
 }
@@ -98,6 +96,7 @@ py::dict report(const LoadedLog& log) {
     d["warnings"] = warnings;
     d["lines"] = lines;
     d["limits"] = log.limitsWarnings;
+    d["derived"] = log.derivedWarnings;
     d["unreadable_receive_times"] = log.report.unreadableReceiveTimes;
     d["bad_reference_frames"] = log.report.badReferenceFrames;
     d["duplicates_dropped"] = log.report.duplicatesDropped;
@@ -105,8 +104,8 @@ py::dict report(const LoadedLog& log) {
 }
 
 py::tuple series(const LoadedLog& log, ParameterIndex index) {
-    checkedParameter(index);
-    Series s = seriesOf(log.session, index);
+    Series s = checkedParameter(log.session, index) != nullptr ? derivedSeriesOf(log.session, index)
+                                                               : seriesOf(log.session, index);
     py::array slots = ownedArray(std::move(s.rows.slots));
     return py::make_tuple(timeArray(std::move(s.rows.timesMs)), valueArray(std::move(s.values)),
                           slots);
@@ -114,7 +113,7 @@ py::tuple series(const LoadedLog& log, ParameterIndex index) {
 
 py::tuple tableColumns(const LoadedLog& log, const std::vector<ParameterIndex>& indices,
                        std::size_t firstRow) {
-    for (const ParameterIndex index : indices) checkedParameter(index);
+    for (const ParameterIndex index : indices) checkedParameter(log.session, index);
     RowColumns rows = tableRows(log.session, indices, std::max<std::size_t>(firstRow, 1));
     py::list values;
     for (const ParameterIndex index : indices) {
@@ -134,22 +133,32 @@ py::list lines(const Session& session, const LineList& list) {
 
 py::list excursions(const LoadedLog& log) {
     const Session& s = log.session;
+    std::vector<Excursion> all = findAllExcursions(s.frames, s.table, log.limits);
+    if (s.derived.evaluator) {  // after the decoded ones, as orvex-decode limits lists them
+        const std::vector<Excursion> more =
+            findDerivedExcursions(s.frames, *s.derived.evaluator, log.limits);
+        all.insert(all.end(), more.begin(), more.end());
+    }
     py::list out;
-    for (const Excursion& e : findAllExcursions(s.frames, s.table, log.limits)) {
+    for (const Excursion& e : all) {
+        const DerivedDefinition* d = findDerived(s, e.index);
+        const std::string worst = d != nullptr ? d->valueText(e.worst.asReal(), s.decimalSeparator)
+                                               : e.worst.valueText(s.decimalSeparator);
         out.append(py::make_tuple(
-            e.index, std::string(findParameter(e.index)->caption),
+            e.index, d != nullptr ? d->caption : std::string(findParameter(e.index)->caption),
             std::string(limitStateName(e.state)), frameTimeText(s.frames.frameTime(e.firstRow)),
-            frameTimeText(s.frames.frameTime(e.lastRow)), e.worst.valueText(s.decimalSeparator),
-            e.frames, e.firstRow, e.lastRow, e.worstRow));
+            frameTimeText(s.frames.frameTime(e.lastRow)), worst, e.frames, e.firstRow, e.lastRow,
+            e.worstRow));
     }
     return out;
 }
 
 // slot 0: the index's last frame.
 std::string explain(const LoadedLog& log, ParameterIndex index, std::size_t slot) {
-    checkedParameter(index);
+    const bool derived = checkedParameter(log.session, index) != nullptr;
     if (slot == 0) {
-        slot = lastFrameOf(log.session, index);
+        const DerivedSeries& s = derivedSeries(log.session, index);
+        slot = derived ? (s.rows.empty() ? 0 : s.rows.back()) : lastFrameOf(log.session, index);
         if (slot == 0) {
             throw py::value_error("the log holds no frame of parameter " + std::to_string(index));
         }
@@ -157,6 +166,14 @@ std::string explain(const LoadedLog& log, ParameterIndex index, std::size_t slot
     if (slot > log.session.frames.count()) {
         throw py::index_error("row " + std::to_string(slot) + " is beyond the log's " +
                               std::to_string(log.session.frames.count()) + " frames");
+    }
+    if (derived) {  // the definition's texts are UTF-8 from its file, not log bytes
+        std::string text;
+        if (const std::string problem = explainDerived(log.session, index, slot, text);
+            !problem.empty()) {
+            throw py::value_error(problem);
+        }
+        return text;
     }
     FrameInspection inspection;
     if (const std::string problem = inspectFrame(log.session, index, slot, inspection);
@@ -195,6 +212,9 @@ void startFollow(LoadedLog& log) {
             "folder or standard input");
     }
     Session followed;
+    if (const auto& evaluator = log.session.derived.evaluator) {
+        useDerivedDefinitions(followed, evaluator->definitions(), log.session.derived.file);
+    }
     LoadResult result;
     {
         const py::gil_scoped_release released;
@@ -226,6 +246,29 @@ py::list parameters() {
     return out;
 }
 
+// The log's derived parameters by index, as orvex-decode parameters --derived lists them.
+py::list derivedParameters(const LoadedLog& log) {
+    py::list out;
+    for (const DerivedDefinition* d : derivedByIndex(log.session)) {
+        out.append(
+            py::make_tuple(d->index, d->caption, d->unit, "Derived", "derived", d->expression));
+    }
+    return out;
+}
+
+// The current-value texts, the derived parameters' after the decoded ones.
+py::dict current(const LoadedLog& l) {
+    py::dict out;
+    for (const ParameterEntry& e : parameterCatalogue()) {
+        out[py::int_(e.index)] =
+            displayText(l.session.model.currentValues[static_cast<std::size_t>(e.index)]);
+    }
+    for (const DerivedDefinition* d : derivedByIndex(l.session)) {
+        out[py::int_(d->index)] = derivedCurrentText(l.session, *d);
+    }
+    return out;
+}
+
 }  // namespace
 }  // namespace orvex::python
 
@@ -248,15 +291,8 @@ PYBIND11_MODULE(_orvex, m) {
         .def("report", &report)
         .def("series", &series)
         .def("table_columns", &tableColumns)
-        .def("current",
-             [](const LoadedLog& l) {
-                 py::dict out;
-                 for (const ParameterEntry& e : parameterCatalogue()) {
-                     out[py::int_(e.index)] = displayText(
-                         l.session.model.currentValues[static_cast<std::size_t>(e.index)]);
-                 }
-                 return out;
-             })
+        .def("current", &current)
+        .def("derived_parameters", &derivedParameters)
         .def("beacons",
              [](const LoadedLog& l) { return lines(l.session, l.session.model.beaconLines); })
         .def("time_frames",

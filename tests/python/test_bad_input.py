@@ -140,10 +140,12 @@ def test_bad_arguments_raise_python_errors(sample_log):
         orvex.load()
     with pytest.raises(TypeError):
         orvex.load(42)
-    with pytest.raises(ValueError, match="derived"):
+    with pytest.raises(orvex.LoadError, match="Cannot read formulas.txt: "):
         orvex.load(sample_log, derived="formulas.txt")
+    with pytest.raises(TypeError):
+        orvex.load(sample_log, derived=42)
     for index, error in [(0, IndexError), (2, IndexError), (34.0, TypeError), (5, IndexError),
-                         (364, IndexError), (-33, IndexError), (10**30, IndexError),
+                         (364, IndexError), (1001, IndexError), (999, IndexError), (-33, IndexError), (10**30, IndexError),
                          ("33", TypeError), (True, TypeError), (None, TypeError)]:
         with pytest.raises(error):
             log.series(index)

@@ -15,7 +15,8 @@ Main entries:
 * :class:`Log` -- the loaded log: ``frames``, ``load_report``, ``parameters``, ``series``,
   ``table``, ``current``, ``beacons``, ``time_frames``, ``excursions``, ``explain``,
   ``frame_bytes`` and ``follow``.
-* :func:`parameters` -- the 136 parameters (index, caption, unit, page, packet).
+* :func:`parameters` -- the 136 parameters (index, caption, unit, page, packet); a Log's
+  ``parameters`` add the derived ones of the file given as ``load(..., derived=FILE)``.
 * :class:`LoadError` -- a log that cannot be loaded, with the path and the reason.
 
 Texts (``current``, ``beacons``, ``time_frames``, ``explain``, the excursions' fields) are those
@@ -68,7 +69,7 @@ class Parameter(NamedTuple):
     caption: str
     unit: str
     page: str
-    packet: str  #: "type/subtype", e.g. "02/19"
+    packet: str  #: "type/subtype", e.g. "02/19"; "derived" for a derived parameter
     expression: Optional[str] = None  #: the formula of a derived parameter, else None
 
 
@@ -86,7 +87,9 @@ class LoadReport(NamedTuple):
     ``lines`` are the warning lines ``orvex-decode`` prints on standard error (without the
     ``warning:`` prefix); ``warnings`` the first few lines warned about, with file and line;
     ``limits`` the problems of the limits file given to :func:`load` (the shipped limits are used
-    then, as ``orvex-decode limits`` does).
+    then, as ``orvex-decode limits`` does); ``derived`` those of the derived-parameters file
+    (``FILE:LINE: reason``, that entry left out) and then one line per derived parameter that
+    had frames without a sample because its result was no finite number.
     """
 
     frames: int
@@ -96,6 +99,7 @@ class LoadReport(NamedTuple):
     unreadable_receive_times: int
     bad_reference_frames: int
     duplicates_dropped: int
+    derived: List[str]
 
 
 class Excursion(NamedTuple):
@@ -155,13 +159,17 @@ def load(
     holds within 10 s dropped unless ``keep_duplicates``. ``"-"`` reads standard input.
 
     ``limits`` is a limits file overriding the shipped limits entry by entry (for
-    :meth:`Log.excursions`). ``derived`` must be None for now. ``progress``, when given, is
-    called now and then with the share read so far (0 to 1) and at the end with 1.0.
+    :meth:`Log.excursions`; it may set limits on derived indices). ``derived`` is a
+    derived-parameters file (TOML, as ``orvex-decode --derived FILE`` reads it): its parameters
+    (indices 1000-1999) are then taken by every accessor like the decoded ones. The problems of
+    both files are issued as warnings (:class:`UserWarning`) and kept in
+    :attr:`Log.load_report`. ``progress``, when given, is called now and then with the share
+    read so far (0 to 1) and at the end with 1.0.
 
     The interpreter's lock is released while the log is read and decoded, so other threads run.
 
-    Raises :class:`LoadError` when the logs cannot be loaded, with the reason
-    ``orvex-decode`` gives.
+    Raises :class:`LoadError` when the logs, or the derived-parameters file, cannot be read,
+    with the reason ``orvex-decode`` gives.
     """
     operands = [_operand(p) for p in paths]
     if not operands:
@@ -172,9 +180,12 @@ def load(
                        derived_file, progress)
     if core.error:
         reason = os.fsdecode(core.error)
+        if derived_file and reason.startswith(f"Cannot read {os.fsdecode(derived_file)}: "):
+            raise LoadError(os.fsdecode(derived_file), reason)
         raise LoadError(_failed_path([os.fsdecode(p) for p in operands], reason), reason)
     log = Log(core)
-    for line in log.load_report.limits:
+    report = log.load_report
+    for line in report.limits + report.derived:
         _warnings.warn(line, stacklevel=2)
     return log
 
@@ -217,20 +228,24 @@ class Log:
             unreadable_receive_times=r["unreadable_receive_times"],
             bad_reference_frames=r["bad_reference_frames"],
             duplicates_dropped=r["duplicates_dropped"],
+            derived=list(r["derived"]),
         )
 
     @property
     def parameters(self) -> List[Parameter]:
-        """The parameters this log can be asked for (see :func:`parameters`)."""
-        return parameters()
+        """The parameters this log can be asked for: the 136 of :func:`parameters`, then the
+        derived ones by index (page "Derived", packet "derived", with their ``expression``), as
+        ``orvex-decode parameters --derived FILE`` lists them."""
+        return parameters() + [Parameter(*p) for p in self._core.derived_parameters()]
 
     def series(self, index: int) -> Tuple[_np.ndarray, _np.ndarray]:
         """Every value of one parameter: ``(times, values)``.
 
         ``times`` are the frame times as ``datetime64[ms]``; ``values`` are float64, int64 for a
         parameter of whole numbers, or fixed-width unicode for flag words and hex bytes. The rows
-        are those ``orvex-decode series LOG INDEX`` prints. Raises IndexError for an index no
-        parameter has.
+        are those ``orvex-decode series LOG INDEX`` prints. A derived parameter's values are
+        float64, one per frame where it has a sample. Raises IndexError for an index no
+        parameter has (nor a derived one of this log).
         """
         times, values, _ = self._core.series(_index(index))
         return times, values
@@ -246,12 +261,15 @@ class Log:
         frame's slot), ``packet_kind`` and one per parameter index, NaN (or "") where a row holds
         no value; without pandas, a dict of the same arrays with the times under ``"time"``.
         ``indices`` defaults to every parameter (the rows ``orvex-decode table`` prints): 136
-        columns of every row, some gigabytes for a mission archive, so name the ones you need.
+        columns of every row, then the derived ones, some gigabytes for a mission archive, so
+        name the ones you need. A derived index's column holds its samples (float64, NaN
+        elsewhere); its rows are those where it has a sample.
         """
         return self._table(indices, 1)
 
     def _table(self, indices: Optional[Sequence[int]], first_row: int) -> Any:
-        wanted = [p.index for p in parameters()] if indices is None else [_index(i) for i in indices]
+        wanted = ([p.index for p in self.parameters] if indices is None
+                  else [_index(i) for i in indices])
         times, rows, kinds, values = self._core.table_columns(wanted, first_row)
         columns: Dict[Any, _np.ndarray] = {"row": rows, "packet_kind": kinds}
         columns.update(zip(wanted, values))
@@ -262,7 +280,8 @@ class Log:
                                 copy=False)
 
     def current(self) -> Dict[int, str]:
-        """The current-value text of every parameter, as ``orvex-decode current`` prints it."""
+        """The current-value text of every parameter, the derived ones after the 136, as
+        ``orvex-decode current`` prints it."""
         return dict(self._core.current())
 
     def beacons(self) -> List[str]:
@@ -274,15 +293,19 @@ class Log:
         return list(self._core.time_frames())
 
     def excursions(self) -> List[Excursion]:
-        """Stretches beyond the limits, as ``orvex-decode limits`` lists them."""
+        """Stretches beyond the limits, as ``orvex-decode limits`` lists them: the decoded
+        parameters', then the derived ones' (limits on derived indices come from the limits file
+        given to :func:`load`)."""
         return [Excursion(*e) for e in self._core.excursions()]
 
     def explain(self, index: int, row: Union[int, str]) -> str:
         """The bytes and arithmetic behind one value (``orvex-decode explain``).
 
-        ``row`` is a frame's slot from 1 on, or ``"last"`` for the parameter's last frame.
+        ``row`` is a frame's slot from 1 on, or ``"last"`` for the parameter's last frame (a
+        derived parameter's last sample). For a derived parameter: its expression, each input's
+        value with its frame slot and time, and each input's own explanation down to the bytes.
         Raises IndexError for an index no parameter has or a row beyond the frames, ValueError
-        for a row of another packet's frame.
+        for a row of another packet's frame (for a derived parameter, a frame without a sample).
         """
         if isinstance(row, str):
             if row != _LAST:
@@ -306,7 +329,9 @@ class Log:
 
         The Log itself follows too: ``frames``, ``series`` and the rest include the new frames.
         Ends on KeyboardInterrupt, or after ``timeout`` seconds without a new frame when given.
-        Raises LoadError when the file is deleted or cannot be read. The Log must come from one
+        Derived parameters are extended with the appended frames, as
+        ``orvex-decode series --follow`` extends them. Raises LoadError when the file is deleted
+        or cannot be read. The Log must come from one
         file (not several logs, a folder or standard input); it is read again from the start
         when following begins, and again when the file shrinks or is replaced (then the whole
         table comes as one batch). Frames received before the log's first clock-reference frame
@@ -347,7 +372,7 @@ def _whole(value: Any, what: str) -> int:
 
 def _index(index: Any) -> int:
     i = _whole(index, "index")
-    if not 1 <= i <= 363:
+    if not (1 <= i <= 363 or 1000 <= i <= 1999):  # the core tells which derived ones exist
         raise IndexError(f"no parameter has the index {i}; parameters have the indices "
                          f"{_orvex.index_ranges()}")
     return i

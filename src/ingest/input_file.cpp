@@ -131,7 +131,13 @@ bool openInput(const std::string& path, InputKind kind, InputFile& file, std::st
                bool* missing) {
     if (missing != nullptr) *missing = false;
     InputFile opened;
-    opened.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A FIFO given as a streamed log is opened as its reader expects, waiting for the writer.
+    // Probing it with a non-blocking open first would let a quick writer open, write and close
+    // before the waiting open, which would then wait for a second writer that never comes.
+    struct stat named {};
+    const bool fifo = kind == InputKind::StreamedLog && ::stat(path.c_str(), &named) == 0 &&
+                      S_ISFIFO(named.st_mode);
+    opened.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? 0 : O_NONBLOCK));
     if (opened.fd_ < 0 || ::fstat(opened.fd_, &opened.info_) != 0) {
         if (missing != nullptr) *missing = opened.fd_ < 0 && (errno == ENOENT || errno == ENOTDIR);
         reason = std::strerror(errno);
@@ -144,7 +150,9 @@ bool openInput(const std::string& path, InputKind kind, InputFile& file, std::st
         reason = tooLarge(kSideFileMaxBytes);
         return false;
     }
-    if (S_ISFIFO(opened.info_.st_mode) && !reopenBlocking(path, opened.fd_, opened.info_, reason)) {
+    // Only a name that became a FIFO between the look and the open needs a second, waiting open.
+    if (!fifo && S_ISFIFO(opened.info_.st_mode) &&
+        !reopenBlocking(path, opened.fd_, opened.info_, reason)) {
         return false;
     }
     // Reads of a regular file never wait; a stream's reads may, as its reader expects.

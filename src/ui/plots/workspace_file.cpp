@@ -59,7 +59,9 @@ ParameterIndex parameterIn(const QJsonValue& v) {
     const double d = v.toDouble(-1);
     if (!v.isDouble() || d != std::floor(d) || d < 1 || d > 100000) return 0;
     const int index = static_cast<int>(d);
-    return findParameter(index) != nullptr ? index : 0;
+    // A derived index is known only once a session uses its file; the canvas leaves out those
+    // it does not know.
+    return findParameter(index) != nullptr || isDerivedIndex(index) ? index : 0;
 }
 
 // Empty when the panel was read, else what is wrong with it.

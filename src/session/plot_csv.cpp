@@ -24,15 +24,19 @@ std::string quoted(const std::string& text) {
     return out + '"';
 }
 
-std::string header(ParameterIndex index) {
-    const ParameterEntry* entry = findParameter(index);
+std::string header(const PlotColumn& column) {
+    const ParameterEntry* entry = findParameter(column.index);
     std::string text;
     if (entry != nullptr) {
         text = displayText(entry->caption);
         if (!entry->unit.empty()) text += " [" + displayText(entry->unit) + "]";
         text += ' ';
+    } else if (!column.caption.empty()) {
+        text = column.caption;
+        if (!column.unit.empty()) text += " [" + column.unit + "]";
+        text += ' ';
     }
-    return quoted(text + "(#" + std::to_string(index) + ")");
+    return quoted(text + "(#" + std::to_string(column.index) + ")");
 }
 
 }  // namespace
@@ -73,7 +77,7 @@ void writeWideCsv(std::ostream& out, std::span<const PlotColumn> columns, double
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     std::vector<double> times;
     for (const PlotColumn& c : columns) {
-        out << ',' << header(c.index);
+        out << ',' << header(c);
         ranges.push_back(samplesWithin(*c.samples, from, to));
         times.insert(times.end(), c.samples->times.begin() + ranges.back().first,
                      c.samples->times.begin() + ranges.back().second);

@@ -13,6 +13,10 @@ namespace orvex {
 struct PlotColumn {
     ParameterIndex index = 0;
     const Samples* samples = nullptr;
+    // Texts of a parameter the catalogue does not hold (a derived one), UTF-8 as its file has
+    // them; a catalogue parameter takes its own.
+    std::string caption;
+    std::string unit;
 };
 
 // The shortest text that reads back as the same double ("0.218", not "0.217999999999998"):

@@ -166,6 +166,9 @@ void MainWindow::buildMenus() {
     open->setObjectName(QStringLiteral("MenuFileOpen"));
     buildArchiveMenu(file);
     buildFollowing(file);
+    QAction* derived = file->addAction(QStringLiteral("&Derived Parameters\u2026"), this,
+                                       &MainWindow::showDerivedDialog);
+    derived->setObjectName(QStringLiteral("MenuFileDerived"));
     QAction* exit = file->addAction(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                                     this, &QWidget::close);
     exit->setObjectName(QStringLiteral("MenuFileExit"));

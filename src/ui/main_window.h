@@ -35,6 +35,7 @@ class CubeView;
 class FrameSelector;
 class PageTabs;
 class PlotsWindow;
+class DerivedDialog;
 class FrameInspector;
 class LimitMarks;
 class LimitsPanel;
@@ -84,6 +85,9 @@ class MainWindow : public QMainWindow {
     LimitsPanel* limitsPanel() const;
     FrameInspector* frameInspector() const;
     LogsDialog* logsDialog() const;
+    DerivedDialog* derivedDialog() const;
+    // The user's derived-parameters file in the configuration folder (it may not exist yet).
+    static QString userDerivedPath();
 
     // Limits: the shipped ones overridden by the user's file (an empty path: none); a file with
     // problems is reported and left unused.
@@ -99,6 +103,8 @@ class MainWindow : public QMainWindow {
     void openFolderCommand();
     // File → Logs: each file of the loaded logs with its frames, span, warnings and copies.
     void showLogsDialog();
+    // File → Derived Parameters…: edits, checks and reloads the user's derived-parameters file.
+    void showDerivedDialog();
     void showCsvDialog();
     void showAboutBox();
     // View → Plots; Ctrl+click or "Add to plot" on a selector adds its parameter there.
@@ -198,6 +204,7 @@ class MainWindow : public QMainWindow {
     FileChooser chooseFolder_;
     QAction* keepDuplicates_ = nullptr;
     QPointer<LogsDialog> logsDialog_;
+    QPointer<DerivedDialog> derivedDialog_;
 
     LimitSet limits_;
     std::string limitsMessage_;  // problems of the user's limits file

@@ -17,6 +17,7 @@
 #include "decode/packet_decoder.h"
 #include "session/derived_parameters.h"
 #include "ui/chart_view.h"
+#include "ui/derived_dialog.h"
 #include "ui/frame_inspector.h"
 #include "ui/limit_marks.h"
 #include "ui/limits_panel.h"
@@ -78,7 +79,7 @@ void MainWindow::buildLimits() {
     const QString user = QDir(config).filePath(QStringLiteral("limits.toml"));
     useLimitsFile(QFile::exists(user) ? user : QString());
     // Derived parameters come from the same folder; each bad entry is said once and left out.
-    const QString derived = QDir(config).filePath(QStringLiteral("derived.toml"));
+    const QString derived = userDerivedPath();
     if (QFile::exists(derived)) {
         const std::string message =
             useDerivedFile(session_, QFile::encodeName(derived).toStdString());
@@ -88,6 +89,30 @@ void MainWindow::buildLimits() {
             });
         }
     }
+}
+
+QString MainWindow::userDerivedPath() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QDir(config).filePath(QStringLiteral("derived.toml"));
+}
+
+DerivedDialog* MainWindow::derivedDialog() const {
+    return derivedDialog_;
+}
+
+void MainWindow::showDerivedDialog() {
+    if (derivedDialog_ == nullptr) {
+        derivedDialog_ = new DerivedDialog(session_, userDerivedPath(), this);
+        derivedDialog_->setAttribute(Qt::WA_DeleteOnClose);
+        // Everything that reads the session's derived parameters shows the new ones.
+        connect(derivedDialog_, &DerivedDialog::reloaded, this, [this] {
+            if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
+            refreshLimits();
+        });
+    }
+    derivedDialog_->show();
+    derivedDialog_->raise();
+    derivedDialog_->activateWindow();
 }
 
 void MainWindow::useLimitsFile(const QString& path) {

@@ -184,7 +184,7 @@ TEST(PlotSamples, NearestSampleAndRange) {
 TEST(PlotCsv, WideAndLongOverARange) {
     const Samples battery = makeSamples({100, 160, 220}, {7.5, 7.25, 8});
     const Samples temp = makeSamples({160, 170, 220, 400}, {20, 21, 22.5, 30});
-    const std::vector<PlotColumn> columns = {{33, &battery}, {101, &temp}};
+    const std::vector<PlotColumn> columns = {{33, &battery, {}, {}}, {101, &temp, {}, {}}};
     std::ostringstream wide;
     writeWideCsv(wide, columns, 150, 300);
     const std::string batteryHeader = "Battery Voltage [V] (#33)";
@@ -203,6 +203,23 @@ TEST(PlotCsv, WideAndLongOverARange) {
               "1970-01-01 00:02:40,33,7.25\n"
               "1970-01-01 00:02:40,101,20\n"
               "1970-01-01 00:02:50,101,21\n");
+}
+
+// A column the catalogue does not hold (a derived parameter) is named by the texts it brings; a
+// catalogue parameter keeps its own whatever the column says.
+TEST(PlotCsv, ColumnsOutsideTheCatalogueCarryTheirCaptionAndUnit) {
+    const Samples s = makeSamples({100}, {1.5});
+    const std::vector<std::pair<PlotColumn, std::string>> cases = {
+        {{1001, &s, "Battery Power", "W"}, "Battery Power [W] (#1001)"},
+        {{1002, &s, "Bus drop, EPS-OBC", ""}, "\"Bus drop, EPS-OBC (#1002)\""},
+        {{1003, &s, "", ""}, "(#1003)"},
+        {{33, &s, "Other", "mV"}, "Battery Voltage [V] (#33)"},
+    };
+    for (const auto& [column, header] : cases) {
+        std::ostringstream out;
+        writeWideCsv(out, std::vector<PlotColumn>{column}, 0, 200);
+        EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "time," + header);
+    }
 }
 
 // Shortest texts: the written value reads back as the very same double, and no shorter text

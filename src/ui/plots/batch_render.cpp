@@ -160,6 +160,23 @@ std::string rangeProblem(const Session& session, const PlotCanvas& canvas,
            utcText(whole.to).toStdString() + ")";
 }
 
+// Reads a derived-parameters file into the session, its problems said on standard error; false
+// (said with failure before the path) when it cannot be read.
+bool useDerivedText(Session& session, const QString& file, const char* failure) {
+    const std::string path = QFile::encodeName(file).toStdString();
+    std::string text;
+    std::string reason;
+    if (!readSettingsText(path, text, reason)) {
+        std::cerr << "orvex-decoder: " << failure << path << ": " << reason << '\n';
+        return false;
+    }
+    DerivedRead read = readDerived(text, path);
+    for (const DerivedProblem& p : read.problems)
+        std::cerr << "orvex-decoder: warning: " << p.text() << '\n';
+    useDerivedDefinitions(session, std::move(read.definitions), path);
+    return true;
+}
+
 }  // namespace
 
 bool wantsRender(int argc, char* argv[]) {
@@ -185,24 +202,21 @@ int renderMain(int argc, char* argv[]) {
         return usage(problem);
 
     WorkspaceLayout layout;
+    QString workspaceDerived;  // the derived file the workspace names
     if (!r.workspace.isEmpty()) {
         QString error;
-        if (!loadWorkspace(r.workspace, layout, error))
+        if (!loadWorkspace(r.workspace, layout, error, &workspaceDerived))
             return usage("workspace " + r.workspace.toStdString() + ": " + error.toStdString());
     }
 
     Session session;
     if (!r.derived.isEmpty()) {
-        const std::string path = QFile::encodeName(r.derived).toStdString();
-        std::string text;
-        std::string reason;
-        if (!readSettingsText(path, text, reason)) {
-            std::cerr << "orvex-decoder: Cannot read " << path << ": " << reason << '\n';
-            return kLogNotLoadable;
-        }
-        DerivedRead read = readDerived(text, path);
-        for (const DerivedProblem& p : read.problems) std::cerr << "orvex-decoder: warning: " << p.text() << '\n';
-        useDerivedDefinitions(session, std::move(read.definitions), path);
+        if (!useDerivedText(session, r.derived, "Cannot read ")) return kLogNotLoadable;
+    } else if (!workspaceDerived.isEmpty()) {
+        // The workspace's derived indices mean what the file it was saved with says.
+        useDerivedText(session, workspaceDerived,
+                       "warning: the workspace's derived parameters file cannot be read, its "
+                       "derived parameters are left out: ");
     }
     for (const ParameterIndex index : r.parameters) {
         if (isDerivedIndex(index) && findDerived(session, index) == nullptr)

@@ -12,6 +12,7 @@
 #include "export/file_replace.h"
 #include "session/plot_csv.h"
 #include "ui/plots/plot_canvas.h"
+#include "ui/plots/plot_text.h"
 #include "ui/safe_save.h"
 
 namespace orvex::ui {
@@ -126,7 +127,12 @@ bool PlotCanvas::saveCsv(const QString& path, bool wide, QString* reason) {
         for (const PlotTrace& t : p.traces) {
             const PlotSeries* s = series(t.index);
             if (s == nullptr || !seen.insert(t.index).second) continue;
-            columns.push_back({t.index, &s->samples()});
+            PlotColumn column{t.index, &s->samples(), {}, {}};
+            if (const DerivedDefinition* d = derivedOf(t.index, session_)) {
+                column.caption = d->caption;
+                column.unit = d->unit;
+            }
+            columns.push_back(std::move(column));
         }
     }
     std::ostringstream out;

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "export/file_replace.h"
 #include "session/session.h"
 #include "ui/frame_inspector.h"
 #include "ui/plots/plot_canvas.h"
@@ -221,7 +223,8 @@ void PlotsWindow::refreshPlottedList() {
 bool PlotsWindow::openWorkspace(const QString& path, QString* error) {
     WorkspaceLayout layout;
     QString why;
-    if (!loadWorkspace(path, layout, why)) {
+    QString derived;
+    if (!loadWorkspace(path, layout, why, &derived)) {
         why = tr("%1 was not opened: %2. The workspace shown stays.").arg(path, why);
         report(why);
         if (error != nullptr) *error = why;
@@ -231,11 +234,21 @@ bool PlotsWindow::openWorkspace(const QString& path, QString* error) {
     savedPanels_ = canvas_->layout().panels;
     rememberWorkspace(path);
     report(tr("Workspace %1 opened").arg(QFileInfo(path).fileName()));
+    // The same index may be another formula in another file: say so, the traces stay.
+    const QString inUse = QFile::decodeName(QByteArray::fromStdString(session_.derived.file));
+    if (!derived.isEmpty() && derived != inUse &&
+        !sameFile(QFile::encodeName(derived).toStdString(), session_.derived.file)) {
+        report(
+            tr("Workspace %1 was made with the derived parameters of %2; those in use come "
+               "from %3")
+                .arg(QFileInfo(path).fileName(), derived, inUse.isEmpty() ? tr("no file") : inUse));
+    }
     return true;
 }
 
 bool PlotsWindow::saveWorkspaceAs(const QString& path) {
-    if (const QString reason = saveWorkspace(path, canvas_->layout(), canvas_->inputs());
+    const QString derived = QFile::decodeName(QByteArray::fromStdString(session_.derived.file));
+    if (const QString reason = saveWorkspace(path, canvas_->layout(), canvas_->inputs(), derived);
         !reason.isEmpty()) {
         report(tr("%1 could not be written: %2").arg(path, reason));
         return false;

@@ -59,7 +59,9 @@ ParameterIndex parameterIn(const QJsonValue& v) {
     const double d = v.toDouble(-1);
     if (!v.isDouble() || d != std::floor(d) || d < 1 || d > 100000) return 0;
     const int index = static_cast<int>(d);
-    return findParameter(index) != nullptr ? index : 0;
+    // A derived index is known only once a session uses its file; the canvas leaves out those
+    // it does not know.
+    return findParameter(index) != nullptr || isDerivedIndex(index) ? index : 0;
 }
 
 // Empty when the panel was read, else what is wrong with it.
@@ -128,7 +130,16 @@ QString readChoice(const QJsonValue& v, RangeChoice& c) {
 
 }  // namespace
 
-QByteArray workspaceJson(const WorkspaceLayout& layout) {
+bool usesDerived(const WorkspaceLayout& layout) {
+    for (const PlotPanelLayout& p : layout.panels) {
+        if (isDerivedIndex(p.xIndex)) return true;
+        for (const PlotTrace& t : p.traces)
+            if (isDerivedIndex(t.index)) return true;
+    }
+    return false;
+}
+
+QByteArray workspaceJson(const WorkspaceLayout& layout, const QString& derivedFile) {
     QJsonArray panels;
     for (const PlotPanelLayout& p : layout.panels) {
         QJsonArray traces, fixed;
@@ -146,10 +157,13 @@ QByteArray workspaceJson(const WorkspaceLayout& layout) {
                      {QStringLiteral("version"), 1},
                      {QStringLiteral("panels"), panels}};
     root.insert(QStringLiteral("range"), choiceObject(layout.range));
+    if (!derivedFile.isEmpty() && usesDerived(layout))
+        root.insert(QStringLiteral("derived"), derivedFile);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& error) {
+bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& error,
+                    QString* derivedFile) {
     // Qt's JSON reader recurses once a level; a workspace is four levels deep.
     if (nestingDepth(std::string_view(json.constData(), std::size_t(json.size())), false) >
         kMaxNesting) {
@@ -189,22 +203,25 @@ bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& er
         return false;
     }
     layout = std::move(read);
+    if (derivedFile != nullptr) *derivedFile = root.value(QStringLiteral("derived")).toString();
     return true;
 }
 
 QString saveWorkspace(const QString& path, const WorkspaceLayout& layout,
-                      const std::vector<std::string>& inputs) {
-    return saveBytes(path, workspaceJson(layout), inputs);
+                      const std::vector<std::string>& inputs, const QString& derivedFile) {
+    return saveBytes(path, workspaceJson(layout, derivedFile), inputs);
 }
 
-bool loadWorkspace(const QString& path, WorkspaceLayout& layout, QString& error) {
+bool loadWorkspace(const QString& path, WorkspaceLayout& layout, QString& error,
+                   QString* derivedFile) {
     std::string text;
     std::string reason;
     if (!readSideFile(QFile::encodeName(path).toStdString(), text, reason)) {
         error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
-    return parseWorkspace(QByteArray(text.data(), qsizetype(text.size())), layout, error);
+    return parseWorkspace(QByteArray(text.data(), qsizetype(text.size())), layout, error,
+                          derivedFile);
 }
 
 }  // namespace orvex::ui

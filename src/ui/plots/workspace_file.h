@@ -5,7 +5,10 @@
 //    (or {"kind": "wholeLog"}, {"kind": "pass", "pass": 3}, {"kind": "lastHour"},
 //     {"kind": "last24h"}; from and to without a kind are fixed times, no range the whole log)
 //    "panels": [{"x": 0, "traces": [{"index": 33, "colour": "#1f77b4", "visible": true}],
-//                "fixedValueRanges": [{"from": 6.5, "to": 8.5}]}]}
+//                "fixedValueRanges": [{"from": 6.5, "to": 8.5}]}],
+//    "derived": "/home/op/.config/orvex/derived.toml"}
+//   "derived" names the file a workspace's derived parameters (1000-1999) came from: the same
+//   index may mean another formula in another file.
 #pragma once
 
 #include <QByteArray>
@@ -17,15 +20,22 @@
 
 namespace orvex::ui {
 
-QByteArray workspaceJson(const WorkspaceLayout& layout);
-// False with a reason when the text is no workspace.
-bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& error);
+// derivedFile is written only when a trace shows a derived parameter.
+QByteArray workspaceJson(const WorkspaceLayout& layout, const QString& derivedFile = {});
+// False with a reason when the text is no workspace; derivedFile (when given) gets the named
+// derived file, or empty.
+bool parseWorkspace(const QByteArray& json, WorkspaceLayout& layout, QString& error,
+                    QString* derivedFile = nullptr);
 
 // Written through the safe replacement, never over one of inputs; empty, else the reason.
 QString saveWorkspace(const QString& path, const WorkspaceLayout& layout,
-                      const std::vector<std::string>& inputs = {});
+                      const std::vector<std::string>& inputs = {}, const QString& derivedFile = {});
 // Read through the input gate: a regular file of a few megabytes at most, nested a few levels.
-bool loadWorkspace(const QString& path, WorkspaceLayout& layout, QString& error);
+bool loadWorkspace(const QString& path, WorkspaceLayout& layout, QString& error,
+                   QString* derivedFile = nullptr);
+
+// True when a trace of the layout shows a derived parameter.
+bool usesDerived(const WorkspaceLayout& layout);
 
 // Far more than a window's worth; a file beyond them is not one a user made.
 inline constexpr int kMaxWorkspacePanels = 32;

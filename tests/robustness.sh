@@ -227,6 +227,10 @@ else
                        fail "$mb MB, $command: status 2 with: $(head -c 300 err.txt)" ;;
                 4) grep -q "memory" err.txt ||
                        fail "$mb MB, $command: status 4 with: $(head -c 300 err.txt)" ;;
+                # Below what the system's loader needs to map the libraries (a debug build needs
+                # more): the program never started, so there is nothing of ours to check.
+                127) grep -q "error while loading shared libraries" err.txt ||
+                       fail "$mb MB, $command: status 127: $(head -c 300 err.txt)" ;;
                 *) fail "$mb MB, $command: status $got (a signal or a hang): $(head -c 300 err.txt)" ;;
             esac
         done

@@ -1,11 +1,13 @@
 // The plot workspace reader with fuzzed text: it never fails, a workspace it accepts stays within
-// its bounds and names only parameters that exist, and what it accepts is written back to a
-// document that reads as the same workspace.
+// its bounds and names only parameters that exist or may be derived ones (1000-1999, checked
+// against the derived file in use when the workspace is applied), and what it accepts is written
+// back to a document that reads as the same workspace.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "decode/catalogue.h"
+#include "decode/derived_file.h"
 #include "fuzz_support.h"
 #include "ui/plots/workspace_file.h"
 
@@ -20,13 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(layout.panels.size() <= std::size_t(ui::kMaxWorkspacePanels), "too many panels", {});
+    const auto known = [](ParameterIndex index) {
+        return findParameter(index) != nullptr || isDerivedIndex(index);
+    };
     for (const PlotPanelLayout& panel : layout.panels) {
         check(panel.traces.size() <= std::size_t(ui::kMaxPanelTraces), "too many traces", {});
-        check(panel.xIndex == 0 || findParameter(panel.xIndex) != nullptr, "x names no parameter",
+        check(panel.xIndex == 0 || known(panel.xIndex), "x names no parameter",
               std::to_string(panel.xIndex));
         for (const PlotTrace& t : panel.traces) {
-            check(findParameter(t.index) != nullptr, "a trace names no parameter",
-                  std::to_string(t.index));
+            check(known(t.index), "a trace names no parameter", std::to_string(t.index));
         }
     }
     WorkspaceLayout again;

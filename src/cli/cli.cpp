@@ -323,6 +323,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 #ifndef __SANITIZE_ADDRESS__  // the leak checker would count the store as lost
     if (teardown == Teardown::LeaveToExit) static_cast<void>(owned.release());
+#else
+    static_cast<void>(teardown);
 #endif
     return status;
 }

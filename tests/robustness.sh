@@ -241,6 +241,9 @@ fi
 # ignores the limit, so it runs as nobody then.
 if ! command -v prlimit >/dev/null; then
     fail "prlimit (util-linux) is missing"
+elif [ "$sanitized" = ON ]; then
+    # The leak checker needs a thread of its own at exit.
+    skip "process limit: sanitizer builds cannot run without a second thread"
 elif [ "$(id -u)" -ne 0 ]; then
     prlimit --nproc=1 "$decode" current m100k.log >out.txt 2>err.txt || fail "--nproc=1: status $?: $(cat err.txt)"
     cmp -s out.txt m100k.txt || fail "--nproc=1: output differs"

@@ -105,6 +105,7 @@ void applyDecodedLog(Session& session, DecodedLog log) {
     m.cubeFramePositionVisible = false;
     m.setProgress(0);
     updateDerived(session, true);
+    noteRebuilt(session);
 }
 
 void decodeAll(Session& session) {

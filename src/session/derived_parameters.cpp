@@ -23,7 +23,7 @@ void useDerivedDefinitions(Session& session, std::vector<DerivedDefinition> defi
                            std::string file) {
     session.derived.file = std::move(file);
     session.derived.evaluator = std::make_shared<DerivedEvaluator>(std::move(definitions));
-    updateDerived(session, true);
+    updateDerived(session, true);    noteRebuilt(session);  // the derived series are made anew
 }
 
 void updateDerived(Session& session, bool fromStart) {

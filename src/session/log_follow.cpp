@@ -113,6 +113,7 @@ void applyStep(Session& s, FollowState& f, DecodeStep& step, FollowUpdate& updat
     setCurrentValues(s, outcomes);
     finishFrameSelector(s, outcomes);
     updateDerived(s, false);  // only the appended frames
+    noteAppended(s, step.firstRow);
 }
 
 // The lists of the user's selection, made from the decoded table as its scan would make them.

@@ -13,12 +13,15 @@ void dropLog(Session& session) {
     const auto progress = session.model.progressChanged;
     const char separator = session.decimalSeparator;
     DerivedParameters derived = std::move(session.derived);  // a setting, as the separator is
+    const std::uint64_t revision = session.revision;
     session = Session{};
+    session.revision = revision;
     session.model.rangeWarning = keep;
     session.model.progressChanged = progress;
     session.decimalSeparator = separator;
     session.derived = std::move(derived);
     updateDerived(session, true);
+    noteRebuilt(session);
 }
 
 namespace {

@@ -17,6 +17,17 @@ namespace orvex {
 
 struct FollowState;  // see log_follow.h
 
+// What the last change of a session's decoded state did. Views that can add what an append
+// brought do so; anything else makes them read the state anew.
+struct StateChange {
+    enum class Kind {
+        Rebuilt,   // the state may differ anywhere: another log, a decode anew, frames re-timed
+        Appended,  // rows from firstRow on are new; the rows before it are as they were
+    };
+    Kind kind = Kind::Rebuilt;
+    std::size_t firstRow = 1;  // Appended: the first new row (slots count from 1)
+};
+
 struct Session {
     FrameStore frames;
     std::int32_t clockOffset = 0;  // on-board time minus receive time, seconds
@@ -31,9 +42,23 @@ struct Session {
     // series lists the decode-all pass leaves. A command-line run prints from the table and the
     // lists it asks for, so it turns this off and saves building a chart of millions of points.
     bool windowViews = true;
+    // Counts the changes of the decoded state (frames, table, derived series); a view that saw
+    // revision r and finds r + 1 with an append need only add the new rows.
+    std::uint64_t revision = 0;
+    StateChange lastChange;
 
     // The time label of a decoded row; empty while no scan has filled the row.
     TimeLabelText rowTime(std::size_t row) const { return rowTimeLabel(frames, table, row); }
 };
+
+// Records a change of the session's decoded state.
+inline void noteRebuilt(Session& session) {
+    ++session.revision;
+    session.lastChange = StateChange{};
+}
+inline void noteAppended(Session& session, std::size_t firstRow) {
+    ++session.revision;
+    session.lastChange = StateChange{StateChange::Kind::Appended, firstRow};
+}
 
 }  // namespace orvex

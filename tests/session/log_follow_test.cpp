@@ -191,9 +191,20 @@ void followInPieces(const std::string& content, unsigned seed, ParameterIndex se
         piece = std::min(piece, content.size() - written);
         append(path, std::string_view(content).substr(written, piece));
         written += piece;
+        const std::size_t framesBefore = followed.frames.count();
+        const std::uint64_t revisionBefore = followed.revision;
         const FollowUpdate update = followAppended(followed);
         ASSERT_NE(update.kind, FollowUpdate::Kind::Reloaded) << update.message;
         if (rebuilt != nullptr) *rebuilt += update.rebuilt ? 1 : 0;
+        // Views learn of every change, and an append names exactly the rows it brought.
+        if (followed.frames.count() != framesBefore) {
+            ASSERT_GT(followed.revision, revisionBefore);
+            if (followed.lastChange.kind == StateChange::Kind::Appended) {
+                ASSERT_EQ(followed.lastChange.firstRow, framesBefore + 1);
+            }
+        } else {
+            ASSERT_EQ(followed.revision, revisionBefore);
+        }
         if (selected == 0 && selectAt != 0 && !waitingForFrames(followed) &&
             followed.frames.count() > 150) {
             selected = selectAt;

@@ -137,6 +137,7 @@ void refreshChart(Session& session, ParameterIndex index) {
     WindowModel& m = session.model;
     m.chartTitle = chartTitle(*entry);
     m.chart = buildChart(session);
+    m.chart.index = index;
 }
 
 }  // namespace orvex

@@ -48,13 +48,13 @@ void forEachValue(const DecodedTable& table, ParameterIndex index, const Paramet
 
 namespace {
 
-// Groups the values a walk visits (row, value, state, in store order) into excursions.
+// Groups the values a walk visits (row, value, state, in store order) into excursions, going on
+// from where an earlier walk left the grouping.
 template <class Walk>
-std::vector<Excursion> groupExcursions(const FrameStore& frames, ParameterIndex index,
-                                       std::int64_t maxGapSeconds, Walk walk) {
-    std::vector<Excursion> found;
-    Side open = Side::None;
-    std::int64_t lastSeconds = 0;
+void groupExcursions(const FrameStore& frames, ParameterIndex index, std::int64_t maxGapSeconds,
+                     Walk walk, std::vector<Excursion>& found, ExcursionWalk& where) {
+    auto open = static_cast<Side>(where.openSide);
+    std::int64_t lastSeconds = where.lastSeconds;
     walk([&](std::size_t row, const Value& v, LimitState state) {
         const Side side = sideOf(state);
         const std::int64_t seconds = frames.frameTime(row).seconds;
@@ -77,6 +77,16 @@ std::vector<Excursion> groupExcursions(const FrameStore& frames, ParameterIndex 
             e.worstRow = row;
         }
     });
+    where.openSide = static_cast<int>(open);
+    where.lastSeconds = lastSeconds;
+}
+
+template <class Walk>
+std::vector<Excursion> groupExcursions(const FrameStore& frames, ParameterIndex index,
+                                       std::int64_t maxGapSeconds, Walk walk) {
+    std::vector<Excursion> found;
+    ExcursionWalk where;
+    groupExcursions(frames, index, maxGapSeconds, walk, found, where);
     return found;
 }
 
@@ -87,6 +97,16 @@ std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTab
                                       std::int64_t maxGapSeconds) {
     return groupExcursions(frames, index, maxGapSeconds,
                            [&](auto visit) { forEachValue(table, index, limits, visit); });
+}
+
+void extendExcursions(const FrameStore& frames, const DecodedTable& table, ParameterIndex index,
+                      const ParameterLimits& limits, ExcursionWalk& walk,
+                      std::vector<Excursion>& found) {
+    const std::size_t first = walk.nextRow;
+    groupExcursions(
+        frames, index, kExcursionGapSeconds,
+        [&](auto visit) { forEachValue(table, index, limits, visit, first); }, found, walk);
+    walk.nextRow = std::max(first, table.rowCount() + 1);
 }
 
 std::vector<Excursion> findDerivedExcursions(const FrameStore& frames,

@@ -31,6 +31,18 @@ inline constexpr std::int64_t kExcursionGapSeconds = 600;
 std::vector<Excursion> findExcursions(const FrameStore& frames, const DecodedTable& table,
                                       ParameterIndex index, const ParameterLimits& limits,
                                       std::int64_t maxGapSeconds = kExcursionGapSeconds);
+// Where the grouping of one parameter's values stood after its last value, so that the values
+// of rows added later extend its excursions as one walk over all rows would have.
+struct ExcursionWalk {
+    std::size_t nextRow = 1;  // the first row not walked yet
+    int openSide = 0;         // the side of the excursion still open at the end, 0: none
+    std::int64_t lastSeconds = 0;
+};
+// Walks the rows from walk.nextRow on and extends found (the parameter's excursions so far) by
+// them; findExcursions is this walk from the first row.
+void extendExcursions(const FrameStore& frames, const DecodedTable& table, ParameterIndex index,
+                      const ParameterLimits& limits, ExcursionWalk& walk,
+                      std::vector<Excursion>& found);
 // The excursions of every parameter with limits, by index, then in store order.
 std::vector<Excursion> findAllExcursions(const FrameStore& frames, const DecodedTable& table,
                                          const LimitSet& limits);

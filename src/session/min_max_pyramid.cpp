@@ -19,23 +19,30 @@ void scan(const double* v, std::size_t first, std::size_t last, MinMaxPyramid::E
 }  // namespace
 
 MinMaxPyramid::MinMaxPyramid(const std::vector<double>& values) : base_(&values) {
+    extend();
+}
+
+void MinMaxPyramid::extend() {
+    if (base_ == nullptr) return;
+    const std::vector<double>& values = *base_;
     const std::size_t whole = values.size() / kSmallestBlock;
     if (whole == 0) return;
-    std::vector<Block> level(whole);
-    for (std::size_t b = 0; b < whole; ++b) {
+    if (levels_.empty()) levels_.emplace_back();
+    std::vector<Block>& bottom = levels_.front();
+    for (std::size_t b = bottom.size(); b < whole; ++b) {
         Extremes e;
         scan(values.data(), b * kSmallestBlock, (b + 1) * kSmallestBlock, e);
-        level[b] = {e.min, e.max};
+        bottom.push_back({e.min, e.max});
     }
-    levels_.push_back(std::move(level));
-    while (levels_.back().size() >= 2) {
-        const std::vector<Block>& low = levels_.back();
-        std::vector<Block> up(low.size() / 2);
-        for (std::size_t b = 0; b < up.size(); ++b) {
-            up[b] = {std::min(low[2 * b].min, low[2 * b + 1].min),
-                     std::max(low[2 * b].max, low[2 * b + 1].max)};
+    // Each level above gets the blocks its lower level can now pair up.
+    for (std::size_t k = 1; levels_[k - 1].size() >= 2; ++k) {
+        if (k == levels_.size()) levels_.emplace_back();
+        const std::vector<Block>& low = levels_[k - 1];
+        std::vector<Block>& up = levels_[k];
+        for (std::size_t b = up.size(); b < low.size() / 2; ++b) {
+            up.push_back({std::min(low[2 * b].min, low[2 * b + 1].min),
+                          std::max(low[2 * b].max, low[2 * b + 1].max)});
         }
-        levels_.push_back(std::move(up));
     }
 }
 

@@ -25,6 +25,10 @@ class MinMaxPyramid {
     };
     // Extremes of values[first, last); first < last <= size. An empty range gives {+inf, -inf}.
     Extremes extremes(std::size_t first, std::size_t last) const;
+    // Takes in the values added at the end of the vector since the pyramid was built or last
+    // extended (the vector it was built on, which may have moved its storage meanwhile). The
+    // blocks already made stay; only the new ones and the levels above them are added.
+    void extend();
 
     static constexpr std::size_t kSmallestBlock = 8;
 

@@ -54,10 +54,15 @@ bool placeable(DateValue t) {
 }  // namespace
 
 Samples parameterSamples(const Session& session, ParameterIndex index) {
+    return parameterSamples(session, index, 1);
+}
+
+Samples parameterSamples(const Session& session, ParameterIndex index, std::size_t firstRow) {
     Samples s;
     if (findDerived(session, index) != nullptr) {
         const DerivedSeries& d = derivedSeries(session, index);
-        for (std::size_t k = 0; k < d.rows.size(); ++k) {
+        const auto from = std::lower_bound(d.rows.begin(), d.rows.end(), firstRow);
+        for (auto k = static_cast<std::size_t>(from - d.rows.begin()); k < d.rows.size(); ++k) {
             const DateValue t = session.frames.frameTime(d.rows[k]);
             if (!placeable(t)) continue;
             s.times.push_back(static_cast<double>(t.seconds));
@@ -70,7 +75,7 @@ Samples parameterSamples(const Session& session, ParameterIndex index) {
     const PacketFamily* family = decoderFor(index);
     if (family == nullptr) return s;
     const std::size_t rows = std::min(session.frames.count(), session.table.rowCount());
-    for (std::size_t slot = 1; slot <= rows; ++slot) {
+    for (std::size_t slot = std::max<std::size_t>(firstRow, 1); slot <= rows; ++slot) {
         if (session.table.kind(slot) != family->kind) continue;
         double v = 0.0;
         if (!numeric(session.table.value(slot, index), v)) continue;
@@ -99,6 +104,27 @@ std::vector<TimeRange> logPasses(const Session& session, double gapSeconds) {
     }
     if (!std::is_sorted(times.begin(), times.end())) std::sort(times.begin(), times.end());
     return passesOf(times, gapSeconds);
+}
+
+bool extendPasses(std::vector<TimeRange>& passes, const Session& session, std::size_t firstRow,
+                  double gapSeconds) {
+    std::vector<TimeRange> grown = passes;
+    for (std::size_t slot = std::max<std::size_t>(firstRow, 1); slot <= session.frames.count();
+         ++slot) {
+        const DateValue t = session.frames.frameTime(slot);
+        if (!placeable(t)) continue;
+        const auto seconds = static_cast<double>(t.seconds);
+        if (grown.empty() || seconds - grown.back().to > gapSeconds) {
+            if (!grown.empty() && seconds < grown.back().to) return false;
+            grown.push_back({seconds, seconds});
+        } else if (seconds < grown.back().to) {
+            return false;
+        } else {
+            grown.back().to = seconds;
+        }
+    }
+    passes = std::move(grown);
+    return true;
 }
 
 std::vector<TimeRange> passesOf(const std::vector<double>& sortedTimes, double gapSeconds) {

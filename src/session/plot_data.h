@@ -30,6 +30,8 @@ struct Samples {
 };
 
 Samples parameterSamples(const Session& session, ParameterIndex index);
+// Those of the frames from slot firstRow on, in time order: what a log that grew added.
+Samples parameterSamples(const Session& session, ParameterIndex index, std::size_t firstRow);
 
 struct TimeRange {
     double from = 0.0;
@@ -41,6 +43,11 @@ struct TimeRange {
 TimeRange logTimeRange(const Session& session);
 // Passes over every frame of the log, in time order.
 std::vector<TimeRange> logPasses(const Session& session, double gapSeconds = kPassGapSeconds);
+// Extends the passes of the frames before slot firstRow by the frames from it on, as
+// logPasses over all of them would give them; false (passes unchanged) when a new frame is
+// earlier than the last pass's end, which only logPasses can place.
+bool extendPasses(std::vector<TimeRange>& passes, const Session& session, std::size_t firstRow,
+                  double gapSeconds = kPassGapSeconds);
 // Runs of ascending times without a step longer than gapSeconds.
 std::vector<TimeRange> passesOf(const std::vector<double>& sortedTimes,
                                 double gapSeconds = kPassGapSeconds);

@@ -79,6 +79,22 @@ PlotSeries::PlotSeries(Samples samples) : samples_(std::move(samples)), pyramid_
         sparseTimes_.push_back(samples_.times[i]);
 }
 
+bool PlotSeries::append(const Samples& more) {
+    if (more.empty()) return true;
+    if (!std::is_sorted(more.times.begin(), more.times.end())) return false;
+    if (!samples_.empty() && more.times.front() < samples_.times.back()) return false;
+    const std::size_t before = samples_.size();
+    samples_.times.insert(samples_.times.end(), more.times.begin(), more.times.end());
+    samples_.values.insert(samples_.values.end(), more.values.begin(), more.values.end());
+    samples_.frameSlots.insert(samples_.frameSlots.end(), more.frameSlots.begin(),
+                               more.frameSlots.end());
+    pyramid_.extend();
+    const std::size_t next = (before + kTimeStride - 1) / kTimeStride * kTimeStride;
+    for (std::size_t i = next; i < samples_.size(); i += kTimeStride)
+        sparseTimes_.push_back(samples_.times[i]);
+    return true;
+}
+
 Polyline decimate(const PlotSeries& series, double from, double to, int columns,
                   double gapSeconds) {
     const Samples& s = series.samples();

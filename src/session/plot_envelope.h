@@ -21,6 +21,9 @@ class PlotSeries {
     PlotSeries& operator=(const PlotSeries&) = delete;
 
     const Samples& samples() const { return samples_; }
+    // Adds samples of frames that arrived later. They must not be earlier than the last sample
+    // (false, nothing changed: the series must be made anew in time order).
+    bool append(const Samples& more);
     const MinMaxPyramid& pyramid() const { return pyramid_; }
     // times[k * kTimeStride] for every k.
     const std::vector<double>& sparseTimes() const { return sparseTimes_; }

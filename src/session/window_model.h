@@ -36,6 +36,7 @@ struct ProgressBarModel {
 
 // Content of the value chart after a refresh.
 struct ChartModel {
+    ParameterIndex index = 0;         // the parameter charted, 0: none
     std::vector<double> values;       // one point per row, in store order
     std::vector<std::string> labels;  // hh:mm of each row
     bool automaticAxis = true;

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "decode/packet_decoder.h"
+#include "session/session.h"
 #include "ui/limit_marks.h"
 #include "ui/widget_helpers.h"
 
@@ -75,6 +77,32 @@ FrameInspector::FrameInspector(const Session& session, QWidget* parent)
 }
 
 bool FrameInspector::showFrame(ParameterIndex index, std::size_t slot) {
+    if (!showSlot(index, slot)) return false;
+    followsNewest_ = false;
+    return true;
+}
+
+bool FrameInspector::showNewest(ParameterIndex index) {
+    const PacketFamily* family = decoderFor(index);
+    if (family == nullptr) return false;
+    const DecodedTable& table = session_.table;
+    for (std::size_t row = table.rowCount(); row >= 1; --row) {
+        if (table.kind(row) != family->kind || !table.hasValue(row, index)) continue;
+        if (!showSlot(index, row)) return false;
+        followsNewest_ = true;
+        return true;
+    }
+    return false;
+}
+
+void FrameInspector::stateChanged(const StateChange&) {
+    if (inspection_.index == 0) return;
+    const bool shown = followsNewest_ ? showNewest(inspection_.index)
+                                      : showSlot(inspection_.index, inspection_.slot);
+    if (!shown) close();
+}
+
+bool FrameInspector::showSlot(ParameterIndex index, std::size_t slot) {
     FrameInspection in;
     if (!inspectFrame(session_, index, slot, in).empty()) return false;
     inspection_ = std::move(in);

@@ -16,7 +16,8 @@ class QTableWidget;
 
 namespace orvex {
 struct Session;
-}
+struct StateChange;
+}  // namespace orvex
 
 namespace orvex::ui {
 
@@ -29,14 +30,23 @@ class FrameInspector : public QDialog {
     // Shows the frame in slot for the index; false (and nothing changed) when it cannot be.
     bool showFrame(ParameterIndex index, std::size_t slot);
     const FrameInspection& inspection() const { return inspection_; }
+    // Shows the newest frame holding a value of the index, and keeps showing the newest one as
+    // the log grows until another frame is shown; false when the index has none.
+    bool showNewest(ParameterIndex index);
+    bool followsNewest() const { return followsNewest_; }
     // Steps to the previous (-1) or next (1) frame of the same packet; false at either end.
     bool step(int direction);
+    // After a change of the session's state: the newest frame when it follows the newest, else
+    // the same frame shown again (its neighbours and the frame count may have changed); a frame
+    // the session no longer holds closes the inspector.
+    void stateChanged(const orvex::StateChange& change);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void fill();
+    bool showSlot(ParameterIndex index, std::size_t slot);
 
     const Session& session_;
     FrameInspection inspection_;
@@ -46,6 +56,7 @@ class FrameInspector : public QDialog {
     QLabel* details_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
+    bool followsNewest_ = false;
 };
 
 }  // namespace orvex::ui

@@ -10,8 +10,7 @@
 #include <QtMath>
 #include <algorithm>
 
-#include "session/excursions.h"
-#include "session/session.h"
+#include "session/limit_view.h"
 #include "ui/parameter_page.h"
 
 namespace orvex::ui {
@@ -170,14 +169,13 @@ void LimitMarks::markBox(QLineEdit* box, ParameterIndex index, LimitState state,
     marker->setToolTip(box->toolTip());
 }
 
-void LimitMarks::refresh(const Session& session, const LimitSet& limits) {
+void LimitMarks::refresh(const LimitView& view) {
+    const LimitSet& limits = view.limits();
     for (std::size_t page = 0; page < pages_.size(); ++page) {
         LimitState worst = LimitState::Normal;
         for (const ParameterControls& c : pages_[page]->controls()) {
             const ParameterLimits* l = limits.find(c.index);
-            const LimitState state = l != nullptr && session.table.rowCount() > 0
-                                         ? currentLimitState(session.table, c.index, *l)
-                                         : LimitState::Normal;
+            const LimitState state = view.current(c.index);
             if (states_[std::size_t(c.index)] != state || state != LimitState::Normal) {
                 markBox(c.value, c.index, state, l);
             }

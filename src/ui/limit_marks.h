@@ -20,7 +20,7 @@ class QLineEdit;
 class QTabWidget;
 
 namespace orvex {
-struct Session;
+class LimitView;
 }
 
 namespace orvex::ui {
@@ -43,7 +43,7 @@ class LimitMarks : public QObject {
   public:
     LimitMarks(QTabWidget* tabs, std::vector<ParameterPage*> pages, QObject* parent = nullptr);
 
-    void refresh(const Session& session, const LimitSet& limits);
+    void refresh(const LimitView& view);
     // The state each index was last marked with.
     LimitState state(ParameterIndex index) const { return states_[std::size_t(index)]; }
 

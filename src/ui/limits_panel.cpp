@@ -9,6 +9,7 @@
 
 #include "decode/catalogue.h"
 #include "decode/decode_log.h"
+#include "session/limit_view.h"
 #include "session/session.h"
 #include "ui/limit_marks.h"
 
@@ -58,7 +59,8 @@ QString boundText(const Excursion& e, const ParameterLimits& l, const QString& u
 
 }  // namespace
 
-LimitsPanel::LimitsPanel(QWidget* parent) : QWidget(parent) {
+LimitsPanel::LimitsPanel(const Session& session, const LimitView& view, QWidget* parent)
+    : QWidget(parent), session_(session), view_(view) {
     setObjectName(QStringLiteral("LimitsPanel"));
     setWindowTitle(QStringLiteral("Limits"));
     auto* layout = new QVBoxLayout(this);
@@ -83,12 +85,18 @@ LimitsPanel::LimitsPanel(QWidget* parent) : QWidget(parent) {
     resize(760, 360);
 }
 
-void LimitsPanel::showExcursions(const Session& session, const LimitSet& limits,
-                                 const std::string& message) {
+void LimitsPanel::stateChanged(const StateChange&) {
+    if (view_.excursionChanges() != listed_) showExcursions();
+}
+
+void LimitsPanel::showExcursions() {
+    const Session& session = session_;
+    const LimitSet& limits = view_.limits();
+    const std::string& message = view_.message();
+    listed_ = view_.excursionChanges();
     message_->setText(QString::fromStdString(message).trimmed());
     message_->setVisible(!message.empty());
-    excursions_ = session.frames.empty() ? std::vector<Excursion>{}
-                                         : findAllExcursions(session.frames, session.table, limits);
+    excursions_ = view_.excursions();
     times_.clear();
     active_ = 0;
     table_->setRowCount(static_cast<int>(excursions_.size()));
@@ -107,8 +115,7 @@ void LimitsPanel::showExcursions(const Session& session, const LimitSet& limits,
             row, 2,
             cell(QString::fromStdString(frameTimeText(session.frames.frameTime(e.firstRow)))));
         // The last excursion of a parameter whose newest value is still out has not ended.
-        const std::vector<std::size_t> rows = seriesRows(session.table, e.index);
-        const bool going = !rows.empty() && rows.back() == e.lastRow;
+        const bool going = view_.lastValueRow(e.index) == e.lastRow;
         const QString to =
             QString::fromStdString(frameTimeText(session.frames.frameTime(e.lastRow)));
         table_->setItem(row, 3, cell(going ? to + QStringLiteral(" · still out at the end") : to));

@@ -22,11 +22,11 @@
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
 #include "ui/about_box.h"
-#include "ui/chart_view.h"
 #include "ui/csv_dialog.h"
+#include "ui/cube_panel.h"
 #include "ui/cube_view.h"
+#include "ui/form_controls.h"
 #include "ui/frame_inspector.h"
-#include "ui/frame_selector.h"
 #include "ui/limits_panel.h"
 #include "ui/logs_dialog.h"
 #include "ui/page_layout.h"
@@ -34,6 +34,9 @@
 #include "ui/plots/plot_hooks.h"
 #include "ui/plots/plots_window.h"
 #include "ui/safe_save.h"
+#include "ui/series_panel.h"
+#include "ui/state_notice.h"
+#include "ui/status_row.h"
 #include "ui/string_list_model.h"
 #include "ui/widget_helpers.h"
 
@@ -42,38 +45,6 @@ namespace {
 
 constexpr int kClientWidth = 826;
 constexpr int kClientHeight = 856;
-const QColor kGrey(128, 128, 128);
-
-void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette p = widget->palette();
-    p.setColor(role, colour);
-    widget->setPalette(p);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text,
-                  bool grey) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(place);
-    if (grey) {
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setTextColour(label, QPalette::WindowText, kGrey);
-    }
-    return label;
-}
-
-QListView* makeList(QWidget* parent, const char* name, const QRect& place, const QFont& font,
-                    StringListModel* model) {
-    auto* list = new QListView(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setGeometry(place);
-    list->setFont(font);
-    list->setUniformItemSizes(true);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setModel(model);
-    setTextColour(list, QPalette::Base, list->palette().color(QPalette::Window));
-    return list;
-}
 
 QFrame* makeRule(QWidget* parent, const char* name, int y) {
     auto* rule = new QFrame(parent);
@@ -105,22 +76,30 @@ MainWindow::MainWindow(QWidget* parent)
         showMessage(QMessageBox::Information, QString::fromStdString(displayText(text)));
     };
 
+    notice_ = new StateNotice(session_, this);
+    // The window's own views first: the limit and series views they bring up to date are what
+    // the other windows read.
+    connect(notice_, &StateNotice::changed, this, &MainWindow::showState);
+    series_ = new SeriesPanel(session_, seriesView_, this);
+    cube_ = new CubePanel(
+        session_, [this](int line) { return series_->lineTime(line); }, this);
+    status_ = new StatusRow(session_, this);
+
     auto* central = new QWidget(this);
     central->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(central);
     buildMenus();
     makeRule(central, "Line1", 0);
     buildTabs(central);
-    buildChartFrame(central);
+    series_->placeChart(central, QRect(8, 256, 809, 369));
     buildListsAndCounters(central);
-    keepListEndsWhenShown();
     makeRule(central, "Line2", 792);
     buildStatusRow(central);
     placeTabContents();
     buildLimits();
 
     // Start-up drawing of the cube; captions and units came from the catalogue with the pages.
-    picture1_->drawStartup();
+    cube_->picture()->drawStartup();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     centreOnScreen(this);
@@ -195,7 +174,7 @@ void MainWindow::buildMenus() {
     connect(bands, &QAction::toggled, this, [this](bool on) {
         QSettings(QStringLiteral("orvex"), QStringLiteral("orvex-decoder"))
             .setValue(QStringLiteral("chart/limitBands"), on);
-        showChartBands();
+        series_->showLimits(on);
     });
     limitBands_ = bands;
 
@@ -209,103 +188,67 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildTabs(QWidget* central) {
-    beacon_ = new PageTabs(central);
-    beacon_->setObjectName(QStringLiteral("Beacon"));
-    beacon_->setGeometry(8, 8, 809, 241);
+    pageTabs_ = new PageTabs(central);
+    pageTabs_->setObjectName(QStringLiteral("Beacon"));
+    pageTabs_->setGeometry(8, 8, 809, 241);
     options_ = new QButtonGroup(this);
     options_->setExclusive(true);
     connect(options_, &QButtonGroup::idClicked, this, &MainWindow::selectOption);
 
-    list4Model_ = new StringListModel(&session_, &session_.model.beaconLines, this);
+    beaconLinesModel_ = new StringListModel(&session_, &session_.model.beaconLines, this);
     for (std::string_view caption : kTabCaptions) {
         auto* page = new ParameterPage(caption, options_);
-        beacon_->addTab(page, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+        pageTabs_->addTab(page, QString::fromUtf8(caption.data(), qsizetype(caption.size())));
         pages_.push_back(page);
         for (const ParameterControls& c : page->controls()) {
             parameters_[c.index] = c;
             addPlotHooks(c.option, c.index, [this](int index) { addToPlot(index); });
         }
         if (caption == kPageBeacon) {
-            list4_ =
-                makeList(page, "List4", QRect(16, 48, 769, 184), fixedFont(12, true), list4Model_);
-            page->addPlacedChild(list4_, QRect(16, 48, 769, 184));
+            const QRect place(16, 48, 769, 184);
+            beaconList_ = makeList(page, "List4", place, fixedFont(12, true), beaconLinesModel_);
+            page->addPlacedChild(beaconList_, place);
         } else if (caption == kPageEpsSolar) {
-            picture1_ = new CubeView(page);
-            picture1_->setObjectName(QStringLiteral("Picture1"));
-            page->addPlacedChild(picture1_, QRect(568, 24, CubeView::kWidth, CubeView::kHeight));
+            cube_->placePicture(page);
         }
     }
     for (std::size_t i = 0; i < kTabCaptions.size(); ++i) {
-        if (kTabCaptions[i] == kPageAdcs) beacon_->setCurrentIndex(static_cast<int>(i));
+        if (kTabCaptions[i] == kPageAdcs) pageTabs_->setCurrentIndex(static_cast<int>(i));
     }
-    connect(beacon_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    connect(pageTabs_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     // The pages only get their final place in the tab control when it lays itself out.
-    if (auto* stack = beacon_->findChild<QStackedWidget*>()) stack->installEventFilter(this);
-}
-
-void MainWindow::buildChartFrame(QWidget* central) {
-    frame1_ = new QGroupBox(central);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setGeometry(8, 256, 809, 369);
-    frame1_->setFont(sansFont(9.75, true));
-    chart_ = new ChartView(frame1_);
-    chart_->setObjectName(QStringLiteral("MSChart1"));
-    chart_->setFont(sansFont());
-    chart_->setGeometry(8, 16, 793, 345);
-    chart_->setToolTip(QStringLiteral("graphical value"));
-    chart_->setInputs([this] { return inputsOf(session_); });
+    if (auto* stack = pageTabs_->findChild<QStackedWidget*>()) stack->installEventFilter(this);
 }
 
 void MainWindow::buildListsAndCounters(QWidget* central) {
-    text4_ = new QLineEdit(central);
-    text4_->setObjectName(QStringLiteral("Text4"));
-    text4_->setGeometry(8, 632, 617, 19);
-    text4_->setReadOnly(true);
-    text4_->setFrame(false);
-    text4_->setAcceptDrops(false);
-    text4_->setFocusPolicy(Qt::ClickFocus);
-    setTextColour(text4_, QPalette::Base, text4_->palette().color(QPalette::Window));
-    setTextColour(text4_, QPalette::Text, kGrey);
-    label1_ = makeLabel(central, "Label1", QRect(728, 632, 89, 17), {}, true);
+    logTitle_ = new QLineEdit(central);
+    logTitle_->setObjectName(QStringLiteral("Text4"));
+    logTitle_->setGeometry(8, 632, 617, 19);
+    logTitle_->setReadOnly(true);
+    logTitle_->setFrame(false);
+    logTitle_->setAcceptDrops(false);
+    logTitle_->setFocusPolicy(Qt::ClickFocus);
+    setTextColour(logTitle_, QPalette::Base, logTitle_->palette().color(QPalette::Window));
+    setTextColour(logTitle_, QPalette::Text, kFormGrey);
+    frameCount_ = makeLabel(central, "Label1", QRect(728, 632, 89, 17), {}, true);
 
-    list1Model_ = new StringListModel(&session_, &session_.model.seriesLines, this);
-    list5Model_ = new StringListModel(&session_, &session_.model.timeFrameLines, this);
-    list1_ = makeList(central, "List1", QRect(8, 656, 393, 109), fixedFont(9), list1Model_);
-    list5_ = makeList(central, "List5", QRect(408, 656, 409, 109), fixedFont(9), list5Model_);
-
-    makeLabel(central, "Label6", QRect(8, 768, 81, 17), QStringLiteral("values"), false);
-    label3_ = makeLabel(central, "Label3", QRect(344, 768, 49, 17), {}, true);
+    timeFrameLinesModel_ = new StringListModel(&session_, &session_.model.timeFrameLines, this);
+    series_->placeList(central);
+    timeFrameList_ =
+        makeList(central, "List5", QRect(408, 656, 409, 109), fixedFont(9), timeFrameLinesModel_);
     makeLabel(central, "Label5", QRect(408, 768, 121, 17), QStringLiteral("time frames"), false);
-    label4_ = makeLabel(central, "Label4", QRect(760, 768, 49, 17), {}, true);
+    timeFrameCount_ = makeLabel(central, "Label4", QRect(760, 768, 49, 17), {}, true);
 }
 
 void MainWindow::buildStatusRow(QWidget* central) {
-    followStatus_ = makeLabel(central, "FollowStatus", QRect(8, 800, 633, 17), {}, false);
-    setTextColour(followStatus_, QPalette::WindowText, kGrey);
-    label8_ = makeLabel(central, "Label8", QRect(648, 800, 49, 17), {}, false);
-    setTextColour(label8_, QPalette::WindowText, kGrey);
-    label8_->hide();
-
-    hscroll1_ = new FrameSelector(central);
-    hscroll1_->setObjectName(QStringLiteral("HScroll1"));
-    hscroll1_->setGeometry(704, 800, 113, 17);
-    hscroll1_->setRange(1, 1);
-    hscroll1_->setValue(1);
-    hscroll1_->setTimeOf([this](int position) { return seriesTime(position - 1); });
-    hscroll1_->hide();
-    connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::scrollMoved);
-
-    progress1_ = new QProgressBar(central);
-    progress1_->setObjectName(QStringLiteral("ProgressBar1"));
-    progress1_->setGeometry(8, 824, 809, 17);
-    progress1_->setRange(0, 100);
-    progress1_->setValue(0);
-    progress1_->setTextVisible(false);
+    status_->placeNotes(central);
+    cube_->placeSelector(central);
+    status_->placeProgress(central);
 }
 
 // The rows are measured from the top-left corner of the tab control.
 void MainWindow::placeTabContents() {
-    const QPoint origin = beacon_->pageOrigin();
+    const QPoint origin = pageTabs_->pageOrigin();
     for (ParameterPage* page : pages_) page->placeRows(origin);
 }
 

@@ -1,9 +1,9 @@
-// The main window Form1: the tab pages of parameters, the chart, the lists and counters, the
-// cube's frame selector and the progress bar. It owns the decoder session and only wires the
-// controls to it: every value it shows comes from the session's controls' model.
+// The main window: the tab pages of parameters, the chart, the lists and counters, the cube's
+// frame selector and the progress bar. It owns the decoder session and wires its views to it:
+// each view reads the session (through the window's model, limit view and series view) and
+// follows one notice of the session's changes.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +15,8 @@
 
 #include "decode/limits.h"
 #include "session/excursions.h"
+#include "session/limit_view.h"
+#include "session/series_view.h"
 #include "session/session.h"
 #include "ui/parameter_page.h"
 
@@ -24,16 +26,16 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QProgressBar;
 
 namespace orvex::ui {
 
 class AboutBox;
-class ChartView;
 class CsvDialog;
-class CubeView;
-class FrameSelector;
+class CubePanel;
 class PageTabs;
+class SeriesPanel;
+class StateNotice;
+class StatusRow;
 class PlotsWindow;
 class DerivedDialog;
 class FrameInspector;
@@ -92,8 +94,12 @@ class MainWindow : public QMainWindow {
     // Limits: the shipped ones overridden by the user's file (an empty path: none); a file with
     // problems is reported and left unused.
     void useLimitsFile(const QString& path);
-    const LimitSet& limits() const { return limits_; }
+    const LimitSet& limits() const { return limitView_.limits(); }
+    const LimitView& limitView() const { return limitView_; }
+    const SeriesView& seriesView() const { return seriesView_; }
     LimitState limitState(ParameterIndex index) const;
+    // Emits one change whenever something the window did changed the session's state.
+    StateNotice* stateNotice() const { return notice_; }
 
   public slots:
     void openCommand();
@@ -130,31 +136,24 @@ class MainWindow : public QMainWindow {
     void buildMenus();
     void buildFollowing(QMenu* file);
     void startWatching(const QString& path);
-    void keepListEndsWhenShown();
-    void forgetListEnds();  // lists made anew start where a new list starts
-    void showFollowStatus(const QString& note);
-    // syncFromModel without the lists; the chart anew or extended by its new points.
-    void syncControls(bool chartAnew);
     void buildTabs(QWidget* central);
-    void buildChartFrame(QWidget* central);
     void buildListsAndCounters(QWidget* central);
     void buildStatusRow(QWidget* central);
     void placeTabContents();
     void pageChanged(int index);
-    void updateChartDetails();
-    QString seriesTime(int line) const;
+    // The window's own views after a change of the session's state: extended by an append (unless
+    // the look that appended made the lists anew), shown anew otherwise.
+    void showState(const StateChange& change);
+    // The value boxes, the log's title, the counters, the cube and the progress bar.
+    void showControls();
     void buildLimits();
-    // grown: the followed log only gained frames since the last refresh.
-    void refreshLimits(bool grown = false);
+    // The marks of the value boxes and tab captions, from the limit view.
+    void showLimitMarks();
+    void connectStateNotice(QObject* view, const std::function<void(const StateChange&)>& slot);
     void followExcursion();
-    // The chart's limit bands, when View → Limit Bands on Chart is on.
-    void showChartBands();
     void showSeriesFrame(int line, bool bringForward);
 
     void selectOption(int index);
-    void scrollMoved(int position);
-    void syncScrollBar();
-    void showCube();
     void showMessage(QMessageBox::Icon icon, const QString& text);
     void showLoadReport(const std::vector<std::string>& lines);
     // Runs a load with the window kept painted and shows its result or why it failed.
@@ -162,38 +161,35 @@ class MainWindow : public QMainWindow {
     void buildArchiveMenu(QMenu* file);
 
     Session session_;
+    // The views below follow the session through this notice; the limit and series views are
+    // what the window shows of the limits, kept up to date with the session before any view
+    // hears of a change.
+    StateNotice* notice_ = nullptr;
+    LimitView limitView_;
+    SeriesView seriesView_;
+
     std::array<ParameterControls, kIndexSlots> parameters_{};
     std::vector<ParameterPage*> pages_;
     QButtonGroup* options_ = nullptr;
+    PageTabs* pageTabs_ = nullptr;
+    QListView* beaconList_ = nullptr;
+    StringListModel* beaconLinesModel_ = nullptr;
+    QLineEdit* logTitle_ = nullptr;
+    QLabel* frameCount_ = nullptr;
+    QListView* timeFrameList_ = nullptr;
+    StringListModel* timeFrameLinesModel_ = nullptr;
+    QLabel* timeFrameCount_ = nullptr;
+    SeriesPanel* series_ = nullptr;
+    CubePanel* cube_ = nullptr;
+    StatusRow* status_ = nullptr;
+    LimitMarks* limitMarks_ = nullptr;
 
-    PageTabs* beacon_ = nullptr;
-    QListView* list4_ = nullptr;
-    CubeView* picture1_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
-    ChartView* chart_ = nullptr;
-    QLineEdit* text4_ = nullptr;
-    QLabel* label1_ = nullptr;
-    QListView* list1_ = nullptr;
-    QListView* list5_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QLabel* label8_ = nullptr;
-    FrameSelector* hscroll1_ = nullptr;
-    QProgressBar* progress1_ = nullptr;
-    QLabel* followStatus_ = nullptr;
-    static constexpr int kNoticeMilliseconds = 6000;
-    static constexpr int kNoticesKept = 20;
-    QString heldNote_;  // the status row's last notice
-    QElapsedTimer heldSince_;
-    QStringList notices_;  // the latest notices with their times, newest last
     QAction* followAction_ = nullptr;
     LogFollower* follower_ = nullptr;
     // A load is running: the event loop turns while it paints, and the follower's looks wait.
     bool loading_ = false;
-
-    StringListModel* list1Model_ = nullptr;
-    StringListModel* list4Model_ = nullptr;
-    StringListModel* list5Model_ = nullptr;
+    // The followed log's last look made the lists anew although the decoded state only grew.
+    bool listsAnew_ = false;
 
     QPointer<CsvDialog> csvDialog_;
     QPointer<AboutBox> aboutBox_;
@@ -205,14 +201,6 @@ class MainWindow : public QMainWindow {
     QAction* keepDuplicates_ = nullptr;
     QPointer<LogsDialog> logsDialog_;
     QPointer<DerivedDialog> derivedDialog_;
-
-    LimitSet limits_;
-    std::string limitsMessage_;  // problems of the user's limits file
-    std::string panelListed_;    // the log the Limits panel lists, empty when it must list anew
-    LimitMarks* limitMarks_ = nullptr;
-    ParameterIndex seriesIndex_ = 0;  // the parameter the values list shows
-    std::vector<LimitState> seriesStates_;
-    std::size_t statedRows_ = 0;  // table rows when seriesStates_ was made
     QPointer<LimitsPanel> limitsPanel_;
     QAction* limitBands_ = nullptr;
     QPointer<FrameInspector> inspector_;

@@ -1,5 +1,5 @@
-// What the main window does: loading a log, selecting a parameter, moving the cube's frame
-// selector, opening the secondary windows, and copying the controls' model to the controls.
+// What the main window does: loading a log, selecting a parameter and opening the secondary
+// windows. What it shows of the session is in main_window_views.cpp.
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDragEnterEvent>
@@ -8,11 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QProgressBar>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -20,20 +16,14 @@
 #include "decode/catalogue.h"
 #include "ingest/display_text.h"
 #include "session/archive.h"
-#include "session/chart_series.h"
-#include "session/cube_shading.h"
 #include "session/log_follow.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "ui/about_box.h"
-#include "ui/chart_view.h"
 #include "ui/csv_dialog.h"
-#include "ui/cube_view.h"
-#include "ui/frame_selector.h"
-#include "ui/logs_dialog.h"
 #include "ui/main_window.h"
-#include "ui/plots/plots_window.h"
-#include "ui/string_list_model.h"
+#include "ui/state_notice.h"
+#include "ui/status_row.h"
 #include "ui/widget_helpers.h"
 
 namespace orvex::ui {
@@ -64,20 +54,6 @@ class BusyCursor {
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// "Battery Voltage" -> "battery-voltage": safe in a file name on any system.
-QString slug(const QString& caption) {
-    QString out;
-    for (const QChar ch : caption.toLower()) {
-        if (ch.isLetterOrNumber() && ch.unicode() < 128) {
-            out += ch;
-        } else if (!out.isEmpty() && !out.endsWith(QLatin1Char('-'))) {
-            out += QLatin1Char('-');
-        }
-    }
-    while (out.endsWith(QLatin1Char('-'))) out.chop(1);
-    return out;
-}
 
 }  // namespace
 
@@ -115,11 +91,7 @@ bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load
     sincePaint.start();
     const auto keepPainted = [this, &sincePaint](bool progress) {
         if (sincePaint.elapsed() < kRepaintIntervalMs) return;
-        if (progress) {
-            progress1_->setMaximum(session_.model.progress.maximum);
-            progress1_->setValue(session_.model.progress.value);
-            progress1_->repaint();
-        }
+        if (progress) status_->paintProgress(session_.model.progress);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sincePaint.restart();
     };
@@ -145,14 +117,13 @@ bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load
     }
     c.progressChanged = nullptr;
     if (!result.ok) {
-        progress1_->setRange(0, c.progress.maximum);
-        progress1_->setValue(c.progress.value);
+        // A load that ran out of memory may have let the shown log go.
+        notice_->check();
+        status_->showProgress(c.progress);
         showMessage(QMessageBox::Warning, pathText(result.error));
         return false;
     }
-    syncFromModel();
-    if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
-    if (logsDialog_ != nullptr) logsDialog_->sessionChanged();
+    notice_->check();
     // Two stations hearing the same frame is normal: the status row says so, no modal box.
     LoadReport problems = result.report;
     problems.duplicatesDropped = 0;
@@ -161,98 +132,9 @@ bool MainWindow::runLoad(const std::function<LoadResult(const LoadHooks&)>& load
     if (result.report.duplicatesDropped > 0) {
         LoadReport dropped;
         dropped.duplicatesDropped = result.report.duplicatesDropped;
-        showFollowStatus(shown(describeWarnings(dropped).front()));
+        status_->show(shown(describeWarnings(dropped).front()));
     }
     return true;
-}
-
-void MainWindow::syncFromModel() {
-    forgetListEnds();
-    list1Model_->reset();
-    list4Model_->reset();
-    list5Model_->reset();
-    syncControls(true);
-}
-
-void MainWindow::syncControls(bool chartAnew) {
-    const WindowModel& c = session_.model;
-    for (const ParameterControls& p : parameters_) {
-        if (p.value == nullptr) continue;
-        const QString value = shown(c.currentValues[static_cast<std::size_t>(p.index)]);
-        if (p.value->text() != value) p.value->setText(value);
-    }
-    text4_->setText(pathText(logTitle(session_)));
-    text4_->setCursorPosition(0);
-    label1_->setText(c.frameCount ? QStringLiteral("%1 frames").arg(*c.frameCount) : QString());
-    label3_->setText(c.seriesCount ? QString::number(*c.seriesCount) : QString());
-    label4_->setText(c.timeFrameCount ? QString::number(*c.timeFrameCount) : QString());
-    label8_->setText(c.cubeFramePosition ? shown(framePositionText(*c.cubeFramePosition))
-                                         : QString());
-    label8_->setVisible(c.cubeFramePositionVisible);
-    syncScrollBar();
-    progress1_->setRange(0, c.progress.maximum);
-    progress1_->setValue(c.progress.value);
-    frame1_->setTitle(shown(c.chartTitle));
-    if (chartAnew) {
-        chart_->showChart(c.chart);
-    } else {
-        chart_->extendChart(c.chart);
-    }
-    updateChartDetails();
-    showCube();
-    refreshLimits(!chartAnew);
-}
-
-// The time label at the start of series line n ("DD.MM.YYYY hh:mm:ss UTC:   value unit").
-QString MainWindow::seriesTime(int line) const {
-    const LineList& lines = session_.model.seriesLines;
-    if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) return {};
-    const std::string text = lineText(session_, lines, static_cast<std::size_t>(line));
-    const std::size_t end = text.find(" UTC:");
-    return shown(text.substr(0, end == std::string::npos ? text.size() : end));
-}
-
-// What the chart needs beyond its points: the rows' full times and the unit for the hover
-// readout, and the title and a file name for exports. The title names the parameter.
-void MainWindow::updateChartDetails() {
-    const std::string& title = session_.model.chartTitle;
-    const ParameterEntry* shownEntry = nullptr;
-    for (const ParameterEntry& entry : parameterCatalogue()) {
-        if (chartTitle(entry) != title) continue;
-        shownEntry = &entry;
-        if (options_->checkedId() == entry.index) break;
-    }
-    const std::size_t rows = session_.model.chart.values.size();
-    // The series lines belong to the chart only while a scan has not replaced them since.
-    const bool linesMatch = session_.model.seriesLines.size() == rows;
-    chart_->setRowTimes(linesMatch
-                            ? ChartView::RowTimes([this](int row) { return seriesTime(row - 1); })
-                            : ChartView::RowTimes());
-    if (shownEntry == nullptr) {
-        chart_->setDescription(shown(title), QString(), QString());
-        return;
-    }
-    const QString caption = shown(std::string(shownEntry->caption));
-    QString name = QStringLiteral("%1_%2").arg(shownEntry->index).arg(slug(caption));
-    if (!session_.logPath.empty()) {
-        name = QFileInfo(pathText(session_.logPath)).completeBaseName() + QLatin1Char('_') + name;
-    }
-    chart_->setDescription(shown(title), shown(std::string(shownEntry->unit)), name);
-}
-
-// The model's scroll bar allows a maximum below its minimum (no frame found: maximum 0,
-// minimum 1); the widget gets the same span in ascending order and the model stays in charge.
-void MainWindow::syncScrollBar() {
-    const ScrollBarModel& m = session_.model.cubeFrameSelector;
-    const QSignalBlocker block(hscroll1_);
-    hscroll1_->setRange(std::min(m.minimum, m.maximum), std::max(m.minimum, m.maximum));
-    hscroll1_->setValue(m.position);
-    hscroll1_->setVisible(m.visible);
-}
-
-void MainWindow::showCube() {
-    const CubePicture& picture = session_.model.cubePicture;
-    if (picture.hasTime) picture1_->showPicture(picture);
 }
 
 void MainWindow::selectOption(int index) {
@@ -272,12 +154,6 @@ void MainWindow::selectOption(int index) {
         return;
     }
     syncFromModel();
-}
-
-void MainWindow::scrollMoved(int position) {
-    setScrollPosition(session_, position);
-    if (hscroll1_->value() != session_.model.cubeFrameSelector.position) syncScrollBar();
-    showCube();
 }
 
 void MainWindow::showCsvDialog() {

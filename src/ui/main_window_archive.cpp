@@ -9,6 +9,8 @@
 #include "session/archive.h"
 #include "ui/logs_dialog.h"
 #include "ui/main_window.h"
+#include "ui/state_notice.h"
+#include "ui/status_row.h"
 
 namespace orvex::ui {
 namespace {
@@ -79,7 +81,7 @@ bool MainWindow::openLogs(const QStringList& paths, const QString& folder) {
     // status row says so, and its tool tip keeps them.
     if (ok) {
         for (const std::string& entry : skipped) {
-            showFollowStatus(QFile::decodeName(QByteArray::fromStdString(entry)));
+            status_->show(QFile::decodeName(QByteArray::fromStdString(entry)));
         }
     }
     return ok;
@@ -93,6 +95,7 @@ void MainWindow::showLogsDialog() {
     if (logsDialog_ == nullptr) {
         logsDialog_ = new LogsDialog(session_, this);
         logsDialog_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(notice_, &StateNotice::changed, logsDialog_, &LogsDialog::sessionChanged);
     }
     logsDialog_->show();
     logsDialog_->raise();

@@ -25,13 +25,14 @@
 #include "ui/page_tabs.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
-#include "ui/string_list_model.h"
+#include "ui/series_panel.h"
+#include "ui/state_notice.h"
 #include "ui/widget_helpers.h"
 
 namespace orvex::ui {
 
 void MainWindow::buildLimits() {
-    limitMarks_ = new LimitMarks(beacon_, pages_, this);
+    limitMarks_ = new LimitMarks(pageTabs_, pages_, this);
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Limits"));
     menu->setObjectName(QStringLiteral("MenuLimits"));
     QAction* panel =
@@ -40,40 +41,19 @@ void MainWindow::buildLimits() {
     panel->setObjectName(QStringLiteral("MenuLimitsPanel"));
     // The frame behind the values list's current line ("bytes").
     // Without a line chosen, the newest frame of the selected parameter.
-    QAction* inspect = menu->addAction(QStringLiteral("&Inspect Selected Value"),
-                                       QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                                       [this] { inspectSeriesLine(list1_->currentIndex().row()); });
+    QListView* values = series_->valuesList();
+    QAction* inspect = menu->addAction(
+        QStringLiteral("&Inspect Selected Value"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+        [this, values] { inspectSeriesLine(values->currentIndex().row()); });
     inspect->setObjectName(QStringLiteral("MenuInspectValue"));
-    connect(list1_, &QListView::doubleClicked, this,
+    connect(values, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { inspectSeriesLine(index.row()); });
     // An open inspector follows the values list's line.
-    connect(list1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(values->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (inspector_ != nullptr && inspector_->isVisible() && index.isValid())
                     showSeriesFrame(index.row(), false);
             });
-    // The marks of the value boxes, as high as a line so that the lines keep their height.
-    const int line = list1_->fontMetrics().height();
-    list1_->setIconSize(QSize(line - 2, line - 2));
-    list1Model_->setDecoration(
-        [this, icons = std::array<QIcon, 6>{}](int row, int role) mutable -> QVariant {
-            if (std::size_t(row) >= seriesStates_.size()) return {};
-            const LimitState state = seriesStates_[std::size_t(row)];
-            if (state == LimitState::Normal) return {};
-            if (role == Qt::BackgroundRole) return limitBackground(state);
-            if (role == Qt::ForegroundRole) return limitForeground(state);
-            // Lines keep their height, so the mark beside the colour is the font: bold, underlined
-            // for red, italic for a change.
-            if (role == Qt::FontRole) return limitFont(list1_->font(), state);
-            if (role == Qt::DecorationRole) {
-                QIcon& icon = icons[std::size_t(state)];  // drawn once, not at each repaint
-                if (icon.isNull()) icon = limitIcon(state);
-                return icon;
-            }
-            if (role == Qt::ToolTipRole)
-                return limitDescription(state, *limits_.find(seriesIndex_));
-            return {};
-        });
 
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString user = QDir(config).filePath(QStringLiteral("limits.toml"));
@@ -105,10 +85,7 @@ void MainWindow::showDerivedDialog() {
         derivedDialog_ = new DerivedDialog(session_, userDerivedPath(), this);
         derivedDialog_->setAttribute(Qt::WA_DeleteOnClose);
         // Everything that reads the session's derived parameters shows the new ones.
-        connect(derivedDialog_, &DerivedDialog::reloaded, this, [this] {
-            if (plotsWindow_ != nullptr) plotsWindow_->sessionChanged();
-            refreshLimits();
-        });
+        connect(derivedDialog_, &DerivedDialog::reloaded, notice_, &StateNotice::check);
     }
     derivedDialog_->show();
     derivedDialog_->raise();
@@ -117,17 +94,20 @@ void MainWindow::showDerivedDialog() {
 
 void MainWindow::useLimitsFile(const QString& path) {
     LimitsLoad load = loadLimits(QFile::encodeName(path).toStdString());
-    limits_ = std::move(load.limits);
-    limitsMessage_ = std::move(load.message);
-    panelListed_.clear();
-    if (!limitsMessage_.empty()) {
+    limitView_.setLimits(std::move(load.limits), std::move(load.message));
+    if (!limitView_.message().empty()) {
         // Said once the window is up; not an error that stops anything.
-        QTimer::singleShot(0, this, [this, text = QString::fromStdString(limitsMessage_)] {
+        QTimer::singleShot(0, this, [this, text = QString::fromStdString(limitView_.message())] {
             showMessage(QMessageBox::Warning, text);
         });
     }
-    if (plotsWindow_ != nullptr) plotsWindow_->canvas()->setLimits(&limits_);
-    refreshLimits();
+    if (plotsWindow_ != nullptr) plotsWindow_->canvas()->setLimits(&limitView_.limits());
+    // Every view of the limits reads them anew; the lists and values stay as they are.
+    limitView_.follow(session_);
+    seriesView_.rebuild(session_, limitView_.limits());
+    series_->showLimits(limitBands_ != nullptr && limitBands_->isChecked());
+    showLimitMarks();
+    if (limitsPanel_ != nullptr) limitsPanel_->showExcursions();
 }
 
 LimitsPanel* MainWindow::limitsPanel() const {
@@ -142,44 +122,10 @@ LimitState MainWindow::limitState(ParameterIndex index) const {
     return limitMarks_->state(index);
 }
 
-void MainWindow::refreshLimits(bool grown) {
-    if (limitMarks_ == nullptr) return;
-    limitMarks_->refresh(session_, limits_);
-    const int checked = options_->checkedId();
-    const ParameterIndex shown = seriesIndex_;
-    seriesIndex_ = parameterRow(checked) != nullptr ? checked : 0;
-    const ParameterLimits* l = seriesIndex_ != 0 ? limits_.find(seriesIndex_) : nullptr;
-    const std::size_t rows = session_.table.rowCount();
-    if (grown && l != nullptr && shown == seriesIndex_ && statedRows_ > 0 && rows >= statedRows_) {
-        // A followed log grew: only the new rows' values need their states.
-        appendSeriesStates(session_.table, seriesIndex_, *l, statedRows_ + 1, seriesStates_);
-    } else {
-        seriesStates_ = l != nullptr && !session_.frames.empty()
-                            ? seriesStates(session_.table, seriesIndex_, *l)
-                            : std::vector<LimitState>{};
-    }
-    statedRows_ = rows;
-    showChartBands();
-    // An open inspector follows the selection to the new parameter's newest frame.
-    if (inspector_ != nullptr && inspector_->isVisible() && shown != seriesIndex_)
-        showSeriesFrame(-1, false);
-    // The excursions change with the log and the limits only, not with each selection.
-    const std::string listed = session_.logPath + '\n' + std::to_string(session_.frames.count()) +
-                               '\n' + std::to_string(session_.frames.bytes());
-    if (limitsPanel_ != nullptr && listed != panelListed_) {
-        limitsPanel_->showExcursions(session_, limits_, limitsMessage_);
-        panelListed_ = listed;
-    }
-}
-
-void MainWindow::showChartBands() {
-    const bool on = limitBands_ != nullptr && limitBands_->isChecked() && seriesIndex_ != 0;
-    chart_->setLimitBands(on ? limits_.find(seriesIndex_) : nullptr, seriesStates_);
-}
-
 void MainWindow::showLimitsPanel() {
     if (limitsPanel_ == nullptr) {
-        limitsPanel_ = new LimitsPanel;  // a window of its own, like the CSV dialog
+        // A window of its own, like the CSV dialog.
+        limitsPanel_ = new LimitsPanel(session_, limitView_);
         limitsPanel_->setAttribute(Qt::WA_DeleteOnClose);
         connect(limitsPanel_, &LimitsPanel::excursionActivated, this, &MainWindow::followExcursion);
         closeOnEscape(limitsPanel_);
@@ -190,8 +136,8 @@ void MainWindow::showLimitsPanel() {
             connect(exitHere, &QAction::triggered, this, &QWidget::close);
             limitsPanel_->addAction(exitHere);
         }
-        panelListed_.clear();
-        refreshLimits();
+        connect(notice_, &StateNotice::changed, limitsPanel_, &LimitsPanel::stateChanged);
+        limitsPanel_->showExcursions();
         centreOnScreen(limitsPanel_);
     }
     limitsPanel_->show();
@@ -212,13 +158,14 @@ void MainWindow::followExcursion() {
     }
     // The page of the parameter comes forward, so that its ticked selector is in view.
     for (ParameterPage* page : pages_)
-        if (c.option != nullptr && page->isAncestorOf(c.option)) beacon_->setCurrentWidget(page);
+        if (c.option != nullptr && page->isAncestorOf(c.option)) pageTabs_->setCurrentWidget(page);
     const std::vector<std::size_t> rows = seriesRows(session_.table, e->index);
     const auto at = std::lower_bound(rows.begin(), rows.end(), e->firstRow);
     if (at != rows.end() && *at == e->firstRow) {
-        const QModelIndex line = list1Model_->index(static_cast<int>(at - rows.begin()));
-        list1_->setCurrentIndex(line);
-        list1_->scrollTo(line, QAbstractItemView::PositionAtTop);
+        QListView* values = series_->valuesList();
+        const QModelIndex line = values->model()->index(static_cast<int>(at - rows.begin()), 0);
+        values->setCurrentIndex(line);
+        values->scrollTo(line, QAbstractItemView::PositionAtTop);
     }
     if (plotsWindow_ != nullptr) showExcursionInPlots(*e);
 }
@@ -243,17 +190,24 @@ void MainWindow::inspectSeriesLine(int line) {
 }
 
 void MainWindow::showSeriesFrame(int line, bool bringForward) {
-    if (seriesIndex_ == 0) return;
-    const std::vector<std::size_t> rows = seriesRows(session_.table, seriesIndex_);
+    const ParameterIndex index = seriesView_.index();
+    if (index == 0) return;
+    const std::vector<std::size_t> rows = seriesRows(session_.table, index);
     if (rows.empty()) return;
     const std::size_t row = line < 0 ? rows.size() - 1 : std::size_t(line);
     if (row >= rows.size()) return;
     if (inspector_ == nullptr) {
         inspector_ = new FrameInspector(session_);
         inspector_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(notice_, &StateNotice::changed, inspector_, &FrameInspector::stateChanged);
         centreOnScreen(inspector_);
     }
-    inspector_->showFrame(seriesIndex_, rows[row]);
+    // Opened on the newest frame, it keeps showing the newest one as the log grows.
+    if (line < 0) {
+        inspector_->showNewest(index);
+    } else {
+        inspector_->showFrame(index, rows[row]);
+    }
     inspector_->show();
     if (!bringForward) return;
     inspector_->raise();

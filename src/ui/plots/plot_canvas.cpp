@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "decode/catalogue.h"
 #include "session/session.h"
@@ -89,6 +90,33 @@ void PlotCanvas::setSession(const Session* session) {
     range_ = resolveRange(layout_.range, whole_, passes_).value_or(whole_);
     rebuild();
     emit timeRangeChanged(range_.from, range_.to);
+}
+
+void PlotCanvas::sessionAppended(std::size_t firstRow) {
+    if (session_ == nullptr) return;
+    std::set<ParameterIndex> plotted;
+    for (const PlotPanelLayout& p : layout_.panels) {
+        for (const PlotTrace& t : p.traces) plotted.insert(t.index);
+        if (p.xIndex != 0) plotted.insert(p.xIndex);
+    }
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        // A series not plotted now is made from the whole log when it is plotted again.
+        if (plotted.count(it->first) == 0) {
+            it = cache_.erase(it);
+            continue;
+        }
+        // Synthetic series (benchmarks) do not grow with the log.
+        if (!source_ && !it->second->append(parameterSamples(*session_, it->first, firstRow)))
+            it->second = std::make_unique<PlotSeries>(parameterSamples(*session_, it->first));
+        ++it;
+    }
+    if (!extendPasses(passes_, *session_, firstRow)) passes_ = logPasses(*session_);
+    whole_ = passes_.empty() ? TimeRange{} : TimeRange{passes_.front().from, passes_.back().to};
+    if (layout_.range.kind == RangeKind::fixed) {
+        refresh();
+    } else {
+        setRangeChoice(layout_.range);
+    }
 }
 
 void PlotCanvas::setSampleSource(SampleSource source) {

@@ -47,6 +47,9 @@ class PlotCanvas : public QWidget {
 
     // The session whose log is plotted; nullptr or a newly loaded log drops the cached samples.
     void setSession(const Session* session);
+    // The session's log grew by the frames from slot firstRow on: the plotted series, the passes,
+    // the whole log and the ranges chosen as presets grow with it; zoom and value axes stay.
+    void sessionAppended(std::size_t firstRow);
     // Where a parameter's samples come from when it is first plotted: the session's log unless a
     // source is set here (the benchmarks plot synthetic series of a million samples on the
     // log's time axis). Drops the cached samples; an empty function restores the log's.

@@ -187,6 +187,15 @@ void PlotsWindow::sessionChanged() {
     refreshPlottedList();
 }
 
+void PlotsWindow::stateChanged(const StateChange& change) {
+    if (change.kind != StateChange::Kind::Appended) {
+        sessionChanged();
+        return;
+    }
+    canvas_->sessionAppended(change.firstRow);
+    rangeBar_->passesGrown();
+}
+
 void PlotsWindow::inspectFrame(ParameterIndex index, std::size_t slot) {
     if (inspector_ == nullptr) {
         inspector_ = new FrameInspector(session_, this);

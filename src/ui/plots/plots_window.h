@@ -18,7 +18,8 @@ class QTreeView;
 
 namespace orvex {
 struct Session;
-}
+struct StateChange;
+}  // namespace orvex
 
 namespace orvex::ui {
 
@@ -37,6 +38,9 @@ class PlotsWindow : public QMainWindow {
     PlotCanvas* canvas() const { return canvas_; }
     // After a log was loaded into the session: samples and presets are taken anew.
     void sessionChanged();
+    // After any change of the session's state: an append grows the traces, the passes and the
+    // ranges; anything else is sessionChanged.
+    void stateChanged(const orvex::StateChange& change);
     // Adds a parameter in a new panel and brings the window forward.
     bool addParameter(int index);
 

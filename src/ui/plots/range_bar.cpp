@@ -101,6 +101,30 @@ void RangeBar::fillPasses() {
     showRange();
 }
 
+void RangeBar::passesGrown() {
+    const auto& passes = canvas_->passes();
+    const auto had = static_cast<std::size_t>(passes_->count());
+    const int width = int(QString::number(passes.size()).size());
+    if (passes.size() < had || width != int(QString::number(had).size())) {
+        fillPasses();
+        return;
+    }
+    // The last pass listed may have grown; those after it are new.
+    for (std::size_t i = had > 0 ? had - 1 : 0; i < passes.size(); ++i) {
+        const QString text =
+            tr("Pass %1 · %2 · %3")
+                .arg(i + 1, width, 10, QLatin1Char('0'))
+                .arg(utcText(passes[i].from), spanText(passes[i].to - passes[i].from));
+        if (i < had) {
+            passes_->setItemText(int(i), text);
+        } else {
+            passes_->addItem(text);
+        }
+    }
+    passes_->setEnabled(!passes.empty());
+    showRange();
+}
+
 void RangeBar::showRange() {
     const TimeRange r = canvas_->timeRange();
     from_->setText(utcText(r.from).chopped(4));

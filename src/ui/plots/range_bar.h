@@ -25,6 +25,8 @@ class RangeBar : public QWidget {
 
     // The passes of a newly loaded log.
     void fillPasses();
+    // The log grew: the last pass listed may be longer, and passes may have been added.
+    void passesGrown();
     // Shows the canvas's range and how it was chosen.
     void showRange();
     // The typed times become the range; false, with the field marked and the reason reported,

@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
+#include "ui/state_notice.h"
 
 namespace orvex::ui {
 
@@ -14,7 +15,8 @@ void MainWindow::showPlotsWindow() {
         // A window of its own like the CSV dialog; the main window deletes it with the session.
         // Closing only hides it: the workspace stays for the session, Ctrl+P brings it back.
         plotsWindow_ = new PlotsWindow(session_);
-        plotsWindow_->canvas()->setLimits(&limits_);
+        plotsWindow_->canvas()->setLimits(&limitView_.limits());
+        connect(notice_, &StateNotice::changed, plotsWindow_, &PlotsWindow::stateChanged);
         connect(plotsWindow_, &PlotsWindow::exitRequested, this, &QWidget::close);
     }
     plotsWindow_->show();

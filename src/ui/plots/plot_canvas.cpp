@@ -119,6 +119,11 @@ void PlotCanvas::sessionAppended(std::size_t firstRow) {
     }
 }
 
+const Samples* PlotCanvas::plottedSamples(ParameterIndex index) const {
+    const auto found = cache_.find(index);
+    return found != cache_.end() ? &found->second->samples() : nullptr;
+}
+
 void PlotCanvas::setSampleSource(SampleSource source) {
     source_ = std::move(source);
     cache_.clear();

@@ -124,6 +124,8 @@ class PlotCanvas : public QWidget {
         std::size_t slot = 0;
     };
     SampleHit sampleAt(const QPoint& plotPosition) const;
+    // The samples a plotted parameter's traces are drawn from, nullptr when it is not plotted.
+    const Samples* plottedSamples(ParameterIndex index) const;
     // The drawn points of a trace (tests look at them), empty when it is not plotted.
     std::vector<std::pair<double, double>> drawnPoints(int panel, ParameterIndex index) const;
 

@@ -160,5 +160,76 @@ TEST(PlotPyramid, EveryRangeOfSmallSeriesEqualsAScan) {
     EXPECT_GT(empty.extremes(0, 0).min, empty.extremes(0, 0).max);
 }
 
+// A series that grows in pieces (a followed log) draws what the same samples made at once draw:
+// its pyramid extended block by block and level by level, its sparse times continued, and
+// every range of a small one equal to a scan.
+TEST(PlotSeriesGrowth, PiecesEqualTheWholeSeriesMadeAtOnce) {
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<std::size_t> cut(0, 9);
+    std::uniform_int_distribution<int> width(1, 1500);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const std::size_t n : {1u, 7u, 9u, 17u, 300u, 5000u, 40000u}) {
+        const Samples all = randomSeries(rng, n);
+        PlotSeries grown(Samples{});
+        for (std::size_t at = 0; at < n;) {
+            // Pieces of one sample up to a tenth of the series, the odd one empty.
+            const std::size_t size = std::min(n - at, cut(rng) * (n / 10 + 1) / 9);
+            Samples piece;
+            piece.times.assign(all.times.begin() + long(at), all.times.begin() + long(at + size));
+            piece.values.assign(all.values.begin() + long(at),
+                                all.values.begin() + long(at + size));
+            piece.frameSlots.assign(all.frameSlots.begin() + long(at),
+                                    all.frameSlots.begin() + long(at + size));
+            ASSERT_TRUE(grown.append(piece));
+            at += size;
+        }
+        const PlotSeries whole(all);
+        ASSERT_EQ(grown.samples().times, all.times);
+        ASSERT_EQ(grown.sparseTimes(), whole.sparseTimes()) << n;
+        const double t0 = all.times.front(), span = all.times.back() - t0 + 1;
+        for (int view = 0; view < 20; ++view) {
+            const double from = t0 + unit(rng) * span * 0.8;
+            const double to = view % 4 == 0 ? t0 + span : from + unit(rng) * span;
+            const int columns = width(rng);
+            expectSameLine(decimate(grown, from, to, columns), decimate(whole, from, to, columns),
+                           "n " + std::to_string(n) + " view " + std::to_string(view));
+        }
+        if (n > 300) continue;
+        for (std::size_t a = 0; a < n; ++a) {
+            for (std::size_t b = a + 1; b <= n; ++b) {
+                const auto e = grown.pyramid().extremes(a, b);
+                const auto [mn, mx] = std::minmax_element(all.values.begin() + long(a),
+                                                          all.values.begin() + long(b));
+                ASSERT_EQ(e.min, *mn) << n << ' ' << a << ' ' << b;
+                ASSERT_EQ(e.max, *mx) << n << ' ' << a << ' ' << b;
+            }
+        }
+    }
+}
+
+// Samples earlier than the last one cannot be appended: the series stays as it was, so that it
+// can be made anew in time order.
+TEST(PlotSeriesGrowth, AnEarlierSampleIsRefused) {
+    Samples first;
+    first.times = {10, 20, 30};
+    first.values = {1, 2, 3};
+    first.frameSlots = {1, 2, 3};
+    PlotSeries series(first);
+    for (const std::vector<double>& times : {std::vector<double>{25}, {40, 35}}) {
+        Samples late;
+        late.times = times;
+        late.values.assign(times.size(), 9);
+        late.frameSlots.assign(times.size(), 4);
+        EXPECT_FALSE(series.append(late));
+        EXPECT_EQ(series.samples().times, first.times);
+    }
+    Samples same;
+    same.times = {30, 31};
+    same.values = {4, 5};
+    same.frameSlots = {4, 5};
+    EXPECT_TRUE(series.append(same));
+    EXPECT_EQ(series.samples().values, (std::vector<double>{1, 2, 3, 4, 5}));
+}
+
 }  // namespace
 }  // namespace orvex

@@ -1,6 +1,7 @@
 // Following a log in the window: 1 or 1000 frame lines appended to a followed log of 1 000 000
 // frames with a parameter selected, until lists, value boxes, chart and status are updated and
-// painted (BM_FollowAppend). Against the window's full chart refresh at 1 000 000 frames
+// painted (BM_FollowAppend); the second argument 1: with the Plots window open on three
+// parameters as well, its traces, passes and range grown and painted too. Against the window's full chart refresh at 1 000 000 frames
 // (BM_ChartRefresh in gui_bench.cpp), which runs in the same program and run.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "bench_logs.h"
 #include "session/log_follow.h"
 #include "ui/main_window.h"
+#include "ui/plots/plots_window.h"
 
 namespace {
 
@@ -65,8 +67,17 @@ FollowedWindow& followedWindow() {
     return *followedSlot();
 }
 
+// Opened once, by the first case that wants it; the cases without it run before.
+void openPlots(orvex::ui::MainWindow& window) {
+    if (window.plotsWindow() != nullptr) return;
+    for (const int index : {33, 70, 342}) window.addToPlot(index);
+    window.plotsWindow()->resize(1200, 800);
+    QApplication::processEvents();
+}
+
 void BM_FollowAppend(benchmark::State& state) {
     FollowedWindow& f = followedWindow();
+    if (state.range(1) != 0) openPlots(*f.window);
     for (auto _ : state) {
         state.PauseTiming();
         f.append(static_cast<std::size_t>(state.range(0)));
@@ -79,8 +90,11 @@ void BM_FollowAppend(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FollowAppend)
-    ->Arg(1)
-    ->Arg(1000)
+    ->ArgNames({"lines", "plots"})
+    ->Args({1, 0})
+    ->Args({1000, 0})
+    ->Args({1, 1})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20)

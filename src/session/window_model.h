@@ -72,6 +72,7 @@ std::string framePositionText(const FramePosition& p);
 //   Label8 → cubeFramePosition (and cubeFramePositionVisible)
 //   HScroll1 → cubeFrameSelector   ProgressBar1 → progress   Frame1 → chartTitle
 //   MSChart1 → chart           Picture1 → cubePicture
+//   Option1(i), Text1(i), Label2(i) → a parameter's selector, its current value, its unit
 struct WindowModel {
     LineList seriesLines{ListedText::SeriesLine};    // series lines of the last scan
     LineList seriesValues{ListedText::SeriesValue};  // value texts of the last scan

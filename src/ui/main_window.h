@@ -149,12 +149,13 @@ class MainWindow : public QMainWindow {
     void buildLimits();
     // The marks of the value boxes and tab captions, from the limit view.
     void showLimitMarks();
-    void connectStateNotice(QObject* view, const std::function<void(const StateChange&)>& slot);
     void followExcursion();
     void showSeriesFrame(int line, bool bringForward);
 
     void selectOption(int index);
-    void showMessage(QMessageBox::Icon icon, const QString& text);
+    void showMessage(QMessageBox::Icon icon, const QString& text) {
+        if (messageHook_) messageHook_(icon, text);
+    }
     void showLoadReport(const std::vector<std::string>& lines);
     // Runs a load with the window kept painted and shows its result or why it failed.
     bool runLoad(const std::function<LoadResult(const LoadHooks&)>& load);

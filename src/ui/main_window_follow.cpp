@@ -32,10 +32,6 @@ void MainWindow::buildFollowing(QMenu* file) {
     connect(follower_, &LogFollower::mayHaveChanged, this, &MainWindow::readFollowedLog);
 }
 
-bool MainWindow::following() const {
-    return followAction_ != nullptr && followAction_->isChecked();
-}
-
 // Turned on, the loaded log is read again from its start as a followed log; turned off, the
 // session keeps what it holds.
 void MainWindow::setFollowing(bool on) {
@@ -46,11 +42,6 @@ void MainWindow::setFollowing(bool on) {
         return;
     }
     if (!session_.logPath.empty()) openLogs({pathOf(session_.logPath)});
-}
-
-void MainWindow::startWatching(const QString& path) {
-    follower_->watch(path);
-    status_->show();
 }
 
 void MainWindow::readFollowedLog() {

@@ -114,10 +114,6 @@ LimitsPanel* MainWindow::limitsPanel() const {
     return limitsPanel_;
 }
 
-FrameInspector* MainWindow::frameInspector() const {
-    return inspector_;
-}
-
 LimitState MainWindow::limitState(ParameterIndex index) const {
     return limitMarks_->state(index);
 }
@@ -183,35 +179,6 @@ void MainWindow::showExcursionInPlots(const Excursion& e) {
     const auto to = static_cast<double>(session_.frames.frameTime(e.lastRow).seconds);
     const double room = std::max(60.0, (to - from) * 0.1);
     canvas->setTimeRange({from - room, to + room});
-}
-
-void MainWindow::inspectSeriesLine(int line) {
-    showSeriesFrame(line, true);
-}
-
-void MainWindow::showSeriesFrame(int line, bool bringForward) {
-    const ParameterIndex index = seriesView_.index();
-    if (index == 0) return;
-    const std::vector<std::size_t> rows = seriesRows(session_.table, index);
-    if (rows.empty()) return;
-    const std::size_t row = line < 0 ? rows.size() - 1 : std::size_t(line);
-    if (row >= rows.size()) return;
-    if (inspector_ == nullptr) {
-        inspector_ = new FrameInspector(session_);
-        inspector_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(notice_, &StateNotice::changed, inspector_, &FrameInspector::stateChanged);
-        centreOnScreen(inspector_);
-    }
-    // Opened on the newest frame, it keeps showing the newest one as the log grows.
-    if (line < 0) {
-        inspector_->showNewest(index);
-    } else {
-        inspector_->showFrame(index, rows[row]);
-    }
-    inspector_->show();
-    if (!bringForward) return;
-    inspector_->raise();
-    inspector_->activateWindow();
 }
 
 }  // namespace orvex::ui

@@ -19,9 +19,9 @@ namespace orvex::ui {
 // The three controls of one parameter index.
 struct ParameterControls {
     int index = 0;
-    QRadioButton* option = nullptr;  // Option1(i)
-    QLineEdit* value = nullptr;      // Text1(i)
-    QLabel* unit = nullptr;          // Label2(i)
+    QRadioButton* option = nullptr;  // selects the parameter
+    QLineEdit* value = nullptr;      // its current value
+    QLabel* unit = nullptr;
 };
 
 class ParameterPage : public QWidget {

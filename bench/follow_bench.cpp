@@ -1,8 +1,9 @@
 // Following a log in the window: 1 or 1000 frame lines appended to a followed log of 1 000 000
 // frames with a parameter selected, until lists, value boxes, chart and status are updated and
 // painted (BM_FollowAppend); the second argument 1: with the Plots window open on three
-// parameters as well, its traces, passes and range grown and painted too. Against the window's full chart refresh at 1 000 000 frames
-// (BM_ChartRefresh in gui_bench.cpp), which runs in the same program and run.
+// parameters as well, its traces, passes and range grown and painted too. Against the window's full
+// chart refresh at 1 000 000 frames (BM_ChartRefresh in gui_bench.cpp), which runs in the same
+// program and run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,15 +23,39 @@ namespace {
 
 constexpr std::size_t kFollowedFrames = 1'000'000;
 
-// The lines appended: those of a small simulated log, over and over.
-const std::vector<std::string>& appendedLines() {
-    static const std::vector<std::string> lines = [] {
-        std::ifstream in(orvex::bench::simulatedLog(5'000), std::ios::binary);
-        std::vector<std::string> all;
-        for (std::string line; std::getline(in, line);) all.push_back(line + "\n");
-        return all;
+// More than the cases append (20 iterations, 3 repetitions, 1001 lines, two cases of each).
+constexpr std::size_t kMoreFrames = 200'000;
+
+// The followed log is the first million lines of a longer simulated log, and the lines appended
+// are the rest of it: frames that go on where the log ends, in time and in the on-board clock,
+// as a receiver writes them (lines from another log would go back in time, and the Plots
+// window would have to put every sample in time order again at each look).
+struct Split {
+    std::string head;
+    std::vector<std::string> rest;
+};
+
+const Split& split() {
+    static const Split parts = [] {
+        std::ifstream in(orvex::bench::simulatedLog(kFollowedFrames + kMoreFrames),
+                         std::ios::binary);
+        Split s;
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line); ++n) {
+            line += '\n';
+            if (n < kFollowedFrames) {
+                s.head += line;
+            } else {
+                s.rest.push_back(line);
+            }
+        }
+        return s;
     }();
-    return lines;
+    return parts;
+}
+
+const std::vector<std::string>& appendedLines() {
+    return split().rest;
 }
 
 struct FollowedWindow {
@@ -40,7 +65,7 @@ struct FollowedWindow {
 
     FollowedWindow() {
         path = orvex::bench::scratchFolder("follow") + "/followed.log";
-        std::filesystem::copy_file(orvex::bench::simulatedLog(kFollowedFrames), path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << split().head;
         window = std::make_unique<orvex::ui::MainWindow>();
         window->setMessageHook([](QMessageBox::Icon, const QString&) {});
         window->show();

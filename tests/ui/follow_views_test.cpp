@@ -81,6 +81,7 @@ class FollowViewsTest : public QObject {
     void cleanup();
     void viewsOfAFollowedLogEqualAFreshLoad_data();
     void viewsOfAFollowedLogEqualAFreshLoad();
+    void aLogWrittenAnewIsShownAnew();
 
   private:
     void append(const std::string& bytes) {
@@ -91,6 +92,9 @@ class FollowViewsTest : public QObject {
     }
     // The session a fresh load of the bytes up to the last line end gives.
     std::unique_ptr<orvex::Session> freshLoad(const std::string& written) const;
+    // Opens the log holding bytes with the battery voltage selected, the inspector on its newest
+    // frame, the Limits panel and the Plots window on the three parameters.
+    void openViews(const std::string& bytes);
     void compareViews(const orvex::Session& fresh, const RangeChoice& choice);
     void compareWithCommandLine();
 
@@ -140,20 +144,9 @@ void FollowViewsTest::viewsOfAFollowedLogEqualAFreshLoad() {
     QVERIFY(bytes.size() > 100000);
     const std::vector<std::size_t> at = cuts(bytes.size(), seed, pieces);
 
-    std::ofstream(path_.toStdString(), std::ios::binary) << bytes.substr(0, at.front());
-    QVERIFY(window_->openLog(path_));
-    QVERIFY(window_->following());
-    // The battery voltage selected, the inspector opened on its newest frame.
-    auto* battery = orvex::test::namedChild<QRadioButton>(*window_, QStringLiteral("Option1_33"));
-    orvex::test::namedChild<QTabWidget>(*window_, QStringLiteral("Beacon"))
-        ->setCurrentWidget(battery->parentWidget());
-    orvex::test::clickOption(battery);
-    window_->inspectSeriesLine(-1);
-    QVERIFY(window_->frameInspector() != nullptr);
-    window_->showLimitsPanel();
-    for (const ParameterIndex index : kPlotted) window_->addToPlot(index);
+    openViews(bytes.substr(0, at.front()));
+    if (QTest::currentTestFailed()) return;
     orvex::ui::PlotCanvas* canvas = window_->plotsWindow()->canvas();
-    QCOMPARE(canvas->layout().panels.size(), std::size(kPlotted));
 
     // The presets in turn, each kept as chosen while the log grows.
     const RangeChoice choices[] = {{RangeKind::lastHour, 0, {}},
@@ -174,6 +167,40 @@ void FollowViewsTest::viewsOfAFollowedLogEqualAFreshLoad() {
         }
     }
     compareWithCommandLine();
+}
+
+void FollowViewsTest::openViews(const std::string& bytes) {
+    std::ofstream(path_.toStdString(), std::ios::binary) << bytes;
+    QVERIFY(window_->openLog(path_));
+    QVERIFY(window_->following());
+    auto* battery = orvex::test::namedChild<QRadioButton>(*window_, QStringLiteral("Option1_33"));
+    orvex::test::namedChild<QTabWidget>(*window_, QStringLiteral("Beacon"))
+        ->setCurrentWidget(battery->parentWidget());
+    orvex::test::clickOption(battery);
+    window_->inspectSeriesLine(-1);
+    QVERIFY(window_->frameInspector() != nullptr);
+    window_->showLimitsPanel();
+    for (const ParameterIndex index : kPlotted) window_->addToPlot(index);
+    QCOMPARE(window_->plotsWindow()->canvas()->layout().panels.size(), std::size(kPlotted));
+}
+
+// A log shortened and written again from its start (a receiver started anew) is read from its
+// first byte: every view shows what a fresh load of the new content shows, not what it had.
+void FollowViewsTest::aLogWrittenAnewIsShownAnew() {
+    const std::string bytes = sampleBytes();
+    openViews(bytes);
+    if (QTest::currentTestFailed()) return;
+    const std::size_t before = window_->session().frames.count();
+    const RangeChoice choice{RangeKind::lastDay, 0, {}};
+    window_->plotsWindow()->canvas()->setRangeChoice(choice);
+    const std::string shorter = bytes.substr(0, bytes.size() / 2);
+    std::ofstream(path_.toStdString(), std::ios::binary | std::ios::trunc) << shorter;
+    QMetaObject::invokeMethod(&window_->follower()->watcher(), "fileChanged", Qt::DirectConnection,
+                              Q_ARG(QString, path_));
+    const std::unique_ptr<orvex::Session> fresh = freshLoad(shorter);
+    QCOMPARE(window_->session().frames.count(), fresh->frames.count());
+    QVERIFY(fresh->frames.count() < before);
+    compareViews(*fresh, choice);
 }
 
 void FollowViewsTest::compareViews(const orvex::Session& fresh, const RangeChoice& choice) {

@@ -198,8 +198,8 @@ TEST(PlotSeriesGrowth, PiecesEqualTheWholeSeriesMadeAtOnce) {
         for (std::size_t a = 0; a < n; ++a) {
             for (std::size_t b = a + 1; b <= n; ++b) {
                 const auto e = grown.pyramid().extremes(a, b);
-                const auto [mn, mx] = std::minmax_element(all.values.begin() + long(a),
-                                                          all.values.begin() + long(b));
+                const auto [mn, mx] =
+                    std::minmax_element(all.values.begin() + long(a), all.values.begin() + long(b));
                 ASSERT_EQ(e.min, *mn) << n << ' ' << a << ' ' << b;
                 ASSERT_EQ(e.max, *mx) << n << ' ' << a << ' ' << b;
             }

@@ -48,7 +48,8 @@ std::string randomLine(std::mt19937& random, long long t) {
 void expectSame(const DecodedLog& a, const DecodedLog& b, std::size_t rows) {
     EXPECT_EQ(a.beaconRows, b.beaconRows);
     EXPECT_EQ(a.timeFrameRows, b.timeFrameRows);
-    EXPECT_EQ(a.clockOffset, b.clockOffset);
+    EXPECT_EQ(a.clockOffset(), b.clockOffset());
+    EXPECT_EQ(a.referenceStopRow, b.referenceStopRow);
     EXPECT_EQ(a.referenceOffset, b.referenceOffset);
     EXPECT_EQ(a.referencesStopped, b.referencesStopped);
     for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {

@@ -3,6 +3,8 @@
 //   BM_LoadDecodeAll    openLog into a fresh session: the load and the decode-all pass (also 10M)
 //   BM_LoadDecodeAllDerived  the same with five derived parameters evaluated (also 10M)
 //   BM_DerivedEvaluate  those five evaluated alone over a loaded session
+//   BM_DecodePass       the decode pass alone (decodeLog) over a loaded session's frames; on one
+//                       thread too (BM_DecodePass1), where its CPU time is the whole work
 //   BM_SelectParameter  one selection of a parameter on a loaded session
 //   BM_CsvExport        the content of all three CSV export sets
 //   BM_CsvWrite         the three CSV files written to a scratch folder
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "bench_logs.h"
+#include "decode/decode_log.h"
 #include "ingest/frame_bytes.h"
 #include "ingest/line_reader.h"
 #include "session/csv_dialog_model.h"
@@ -150,6 +153,18 @@ void BM_LoadDecodeAll(benchmark::State& state) {
         benchmark::DoNotOptimize(session->table.rowCount());
     }
     session.reset();  // the timer stops with the loop
+    reportFrames(state, frames);
+}
+
+// The pass that classifies every frame and settles the scans, without the load around it.
+void BM_DecodePass(benchmark::State& state) {
+    const std::int64_t frames = state.range(0);
+    const orvex::Session& session = loadedSession(frames);
+    const auto threads = static_cast<unsigned>(state.range(1));
+    for (auto _ : state) {
+        const orvex::DecodedLog log = orvex::decodeLog(session.frames, 0, {}, threads);
+        benchmark::DoNotOptimize(log.table.rowCount());
+    }
     reportFrames(state, frames);
 }
 
@@ -299,6 +314,14 @@ void registerAll() {
     }
     // Grouped by size so that each size's session is loaded once for all of them.
     for (const Size& s : kSizes) {
+        add("BM_DecodePass", BM_DecodePass)
+            ->ArgNames({"frames", "threads"})
+            ->Args({s.frames, 0})
+            ->Iterations(s.loads);
+        add("BM_DecodePass1", BM_DecodePass)
+            ->ArgNames({"frames", "threads"})
+            ->Args({s.frames, 1})
+            ->Iterations(s.loads);
         for (const orvex::ParameterIndex index : kSelectedIndices) {
             add("BM_SelectParameter", BM_SelectParameter)
                 ->ArgNames({"frames", "index"})

@@ -10,12 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "decode/packet_decoder.h"
-#include "ingest/clock_reference.h"
 
 namespace orvex {
 namespace {
@@ -36,169 +31,33 @@ struct Share {
     // share's references; settle() joins them in order.
     std::vector<std::size_t> usableReferences;
     std::optional<std::int32_t> lastOffset;  // both offsets of the log, once a frame set them
-    bool referencesStopped = false;
+    std::size_t referenceStop = 0;           // the unusable frame, if one was met
 };
 
-// Positions in packetDecoders() by type byte (0 to 4) and subtype byte less 0x19 (0 to 2).
-using DecoderTable = std::array<std::array<int, 3>, 5>;
-
-const DecoderTable& decoderTable() {
-    static const DecoderTable table = [] {
-        DecoderTable t{};
-        for (auto& row : t) row.fill(-1);
-        const auto decoders = packetDecoders();
-        for (std::size_t k = 0; k < decoders.size(); ++k) {
-            const int type = decoders[k]->packetType[1] - '0';
-            const int subtype = parseHexByte(decoders[k]->packetSubtype) - 0x19;
-            t[static_cast<std::size_t>(type)][static_cast<std::size_t>(subtype)] =
-                static_cast<int>(k);
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Position in packetDecoders() of a standard frame's packet, from its type and subtype bytes.
-inline int decoderOfBytes(const DecoderTable& table, const FrameBytes& b) {
-    const int type = b.raw(1);
-    const int subtype = b.raw(4) - 0x19;
-    if (type > 4 || subtype < 0 || subtype > 2) return -1;
-    return table[static_cast<std::size_t>(type)][static_cast<std::size_t>(subtype)];
-}
-
-int decoderOfBytes(const FrameBytes& b) {
-    return decoderOfBytes(decoderTable(), b);
-}
-
-// Position in packetDecoders() of a kept line's packet, read from its text, or -1.
-int decoderOfText(const FrameStore& frames, std::size_t i) {
-    const auto decoders = packetDecoders();
-    for (std::size_t k = 0; k < decoders.size(); ++k) {
-        if (frames.hasPacket(i, decoders[k]->packetType, decoders[k]->packetSubtype)) {
-            return static_cast<int>(k);
-        }
-    }
-    return -1;
-}
-
-// The counters of each packet (in packetDecoders() order): the only parameters whose conversion
-// can fail, so the only ones the pass looks at.
-using CounterChecks = std::vector<std::vector<const ParameterRow*>>;
-
-const CounterChecks& counterChecks() {
-    static const CounterChecks checks = [] {
-        CounterChecks c;
-        for (const PacketFamily* family : packetDecoders()) {
-            std::vector<const ParameterRow*>& list = c.emplace_back();
-            for (const ParameterRow& r : family->rows) {
-                if (r.canStopScan()) list.push_back(&r);
-            }
-        }
-        return c;
-    }();
-    return checks;
-}
-
-}  // namespace
-
-LineKind classifyFrame(const FrameStore& frames, std::size_t i, int& decoder) {
-    if (frames.isStandard(i)) {
-        const int type = frames.frameBytes(i).raw(1);
-        if (type == 0x07) return LineKind::Beacon;
-        if (type == 0x00) return LineKind::Reference;
-        decoder = decoderOfBytes(frames.frameBytes(i));
-    } else {
-        if (frames.hasPacketType(i, kBeaconType)) return LineKind::Beacon;
-        if (frames.hasPacketType(i, kClockReferenceType)) return LineKind::Reference;
-        decoder = decoderOfText(frames, i);
-    }
-    return decoder >= 0 ? LineKind::Packet : LineKind::Other;
-}
-
-namespace {
-
-// The counters of a packet whose top byte has its top bit set stop their scans; for each packet
-// (in packetDecoders() order) the bits of those bytes, bit n-1 for frame byte n.
-const std::vector<std::uint32_t>& counterSignBits() {
-    static const std::vector<std::uint32_t> bits = [] {
-        std::vector<std::uint32_t> b;
-        for (const std::vector<const ParameterRow*>& counters : counterChecks()) {
-            std::uint32_t& packet = b.emplace_back(0);
-            for (const ParameterRow* r : counters)
-                packet |= 1u << (r->reads.first + r->reads.count - 2);
-        }
-        return b;
-    }();
-    return bits;
-}
-
-// Bit n-1 set where frame byte n has its top bit set.
-std::uint32_t topBits(const FrameBytes& b) {
-#if defined(__SSE2__)
-    const auto* at = reinterpret_cast<const __m128i*>(b.data());
-    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(at)));
-    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(at + 1)));
-    return low | high << 16;
-#else
-    std::uint32_t bits = 0;
-    for (int n = 1; n <= FrameBytes::kCount; ++n)
-        bits |= static_cast<std::uint32_t>(b.raw(n) >> 7) << (n - 1);
-    return bits;
-#endif
-}
-
-// Decodes the frames of a share: the kinds of its rows, its beacons and clock references, and
-// the first frame at which each counter fails. Only counters can fail; everything else is
-// converted when the table is read.
+// Decodes the frames of a share, each as frame_scan.h classifies it: the kinds of its rows, its
+// beacons and clock references, and the first frame at which each counter fails. Only counters
+// can fail; everything else is converted when the table is read.
 struct ShareDecoder {
     const FrameStore& frames;
     DecodedTable& table;
     Share& share;
-    const CounterChecks& counters = counterChecks();
-    const std::vector<std::uint32_t>& signBits = counterSignBits();
-    const DecoderTable& decoders = decoderTable();
+    const ScanRules rules{};
 
+    void beacon(std::size_t i) { share.beaconRows.push_back(i); }
+    void reference(std::size_t i) { share.referenceRows.push_back(i); }
     void packet(std::size_t i, std::size_t family) {
         table.setKind(i, packetDecoders()[family]->kind);
-        const FrameBytes& bytes = frames.frameBytes(i);
-        if ((topBits(bytes) & signBits[family]) == 0) return;  // no counter can fail
-        for (const ParameterRow* r : counters[family]) {
-            std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r->index)];
-            if (failure == kNone && r->stopsScan(bytes)) failure = i;
-        }
+        stoppingCounters(rules, family, frames.frameBytes(i), [&](const ParameterRow& r) {
+            std::size_t& failure = share.firstFailure[static_cast<std::size_t>(r.index)];
+            if (failure == kNone) failure = i;
+        });
     }
 
-    // Any frame, as classifyFrame sees it.
-    void frame(std::size_t i) {
-        int k = -1;
-        switch (classifyFrame(frames, i, k)) {
-            case LineKind::Beacon:
-                share.beaconRows.push_back(i);
-                break;
-            case LineKind::Reference:
-                share.referenceRows.push_back(i);
-                break;
-            case LineKind::Packet:
-                packet(i, static_cast<std::size_t>(k));
-                break;
-            case LineKind::Other:
-                break;
-        }
-    }
-
-    // Standard frames first to last, classified by their bytes as classifyFrame does.
+    // A run of standard frames, first to last.
     void standardFrames(std::size_t first, std::size_t last,
                         const std::function<void(std::size_t)>& advanced) {
         for (std::size_t i = first; i <= last; ++i) {
-            const FrameBytes& bytes = frames.frameBytes(i);
-            const int type = bytes.raw(1);
-            if (type == 0x07) {
-                share.beaconRows.push_back(i);
-            } else if (type == 0x00) {
-                share.referenceRows.push_back(i);
-            } else if (const int k = decoderOfBytes(decoders, bytes); k >= 0) {
-                packet(i, static_cast<std::size_t>(k));
-            }
+            scanStandardFrame(rules.decoders, frames.frameBytes(i), i, *this);
             if (advanced && (i - share.first) % kProgressEvery == kProgressEvery - 1) advanced(i);
         }
     }
@@ -211,7 +70,7 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
     for (std::size_t i = share.first; i <= share.last;) {
         const std::size_t other = std::min(frames.nextOther(i), share.last + 1);
         if (other > i) decoder.standardFrames(i, other - 1, advanced);
-        if (other <= share.last) decoder.frame(other);
+        if (other <= share.last) scanFrame(frames, other, decoder);
         i = other + 1;
     }
 }
@@ -219,21 +78,8 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
 // The share's clock-reference frames in order, until the first unusable one.
 void readClockReferences(const FrameStore& frames, Share& share) {
     for (const std::size_t i : share.referenceRows) {
-        try {
-            // The offset is taken before the time-frame line is checked: a frame whose line
-            // alone fails still sets it (and the clock offset, which the same reading sets).
-            std::int32_t offset = 0;
-            if (frames.isStandard(i)) {
-                const auto receiveMs = static_cast<double>(frames.receiveMs(i));
-                share.lastOffset = clockOffsetOf(receiveMs, frames.frameBytes(i));
-                readClockReference(receiveMs, frames.frameBytes(i), offset);
-            } else {
-                const FrameLineText line = frames.line(i);
-                share.lastOffset = clockOffsetOf(line, frames.frameBytes(i));
-                readClockReference(line, frames.frameBytes(i), offset);
-            }
-        } catch (const ScanError&) {
-            share.referencesStopped = true;
+        if (!readTimeFrame(frames, i, share.lastOffset)) {
+            share.referenceStop = i;
             return;
         }
         share.usableReferences.push_back(i);
@@ -246,12 +92,12 @@ void joinClockReferences(const std::vector<Share>& shares, DecodedLog& log) {
     for (const Share& s : shares) {
         if (s.lastOffset) {
             log.referenceOffset = s.lastOffset;
-            log.clockOffset = *s.lastOffset;
         }
         log.timeFrameRows.insert(log.timeFrameRows.end(), s.usableReferences.begin(),
                                  s.usableReferences.end());
-        if (s.referencesStopped) {
+        if (s.referenceStop != 0) {
             log.referencesStopped = true;
+            log.referenceStopRow = s.referenceStop;
             return;
         }
     }
@@ -333,7 +179,7 @@ void settle(const FrameStore& frames, std::vector<Share>& shares, DecodedLog& lo
 DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
                      const DecodeProgress& progress, unsigned threads) {
     DecodedLog log;
-    log.clockOffset = startOffset;
+    log.startOffset = startOffset;
     const std::size_t n = frames.count();
     log.table.reset(frames);
     if (threads == 0) threads = n >= kParallelFrom ? 2 : 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/decoded_table.h"
+#include "decode/frame_scan.h"
 #include "ingest/frame_store.h"
 
 namespace orvex {
@@ -23,23 +24,28 @@ struct ScanOutcome {
     bool stopped = false;     // the scan stopped at a frame it could not convert
 };
 
-struct DecodedLog {
-    DecodedTable table;
+// What the scans over the frames leave beside the decoded table: each parameter's scan outcome,
+// the beacon rows and the clock-reference scan. Built over a whole log by decodeLog and extended
+// over appended frames by ResumableDecode (decode_resume.h), which leave the same.
+struct DecodedScans {
     std::array<ScanOutcome, kIndexSlots> outcomes{};  // by parameter index
     std::vector<std::size_t> beaconRows;              // slots of the beacon frames
     // Slots of the clock-reference frames up to the first unusable one, where that scan stops.
     std::vector<std::size_t> timeFrameRows;
-    std::int32_t clockOffset = 0;  // as the clock-reference frames left it
-    // The offset of the last clock-reference frame that gave one, if any did, and whether that
-    // scan stopped at an unusable frame: what a pass resumed over appended frames starts from.
+    // The offset of the last clock-reference frame that gave one, if any did, and whether (and
+    // at which frame) that scan stopped at an unusable frame.
     std::optional<std::int32_t> referenceOffset;
     bool referencesStopped = false;
+    std::size_t referenceStopRow = 0;
+    std::int32_t startOffset = 0;  // the clock offset before the first clock-reference frame
+
+    // The clock offset the scans leave.
+    std::int32_t clockOffset() const { return referenceOffset.value_or(startOffset); }
 };
 
-// What a stored frame is to the decode pass; for a packet, decoder is its position in
-// packetDecoders().
-enum class LineKind { Beacon, Reference, Packet, Other };
-LineKind classifyFrame(const FrameStore& frames, std::size_t i, int& decoder);
+struct DecodedLog : DecodedScans {
+    DecodedTable table;
+};
 
 // Called after each frame with the frames done and the total.
 using DecodeProgress = std::function<void(std::size_t done, std::size_t total)>;

@@ -5,7 +5,6 @@
 #include "decode/decode_resume.h"
 
 #include "decode/packet_decoder.h"
-#include "ingest/clock_reference.h"
 
 namespace orvex {
 
@@ -13,19 +12,13 @@ ResumableDecode::ResumableDecode() = default;
 
 // A packet's rows and last row are those of any of its scans still running; a packet none of
 // whose scans runs any more is closed (only counters stop, so all its parameters were counters).
-ResumableDecode::ResumableDecode(const DecodedLog& log, std::size_t rows)
-    : rows_(rows),
-      referenceOffset_(log.referenceOffset),
-      referencesStopped_(log.referencesStopped) {
+ResumableDecode::ResumableDecode(const DecodedScans& scans, std::size_t rows) : rows_(rows) {
     for (const PacketFamily* family : packetDecoders()) {
         const auto k = static_cast<std::size_t>(family->kind);
         bool everyScanStopped = true;
         for (const ParameterRow& r : family->rows) {
-            const ScanOutcome& o = log.outcomes[static_cast<std::size_t>(r.index)];
-            if (o.stopped) {
-                stopped_[static_cast<std::size_t>(r.index)] = o;
-                continue;
-            }
+            const ScanOutcome& o = scans.outcomes[static_cast<std::size_t>(r.index)];
+            if (o.stopped) continue;
             everyScanStopped = false;
             lines_[k] = o.lines;
             lastRow_[k] = o.lastRow;
@@ -34,84 +27,76 @@ ResumableDecode::ResumableDecode(const DecodedLog& log, std::size_t rows)
     }
 }
 
-void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step) {
-    step.firstRow = rows_ + 1;
-    for (std::size_t i = rows_ + 1; i <= frames.count(); ++i) {
-        int decoder = -1;
-        switch (classifyFrame(frames, i, decoder)) {
-            case LineKind::Beacon:
-                step.beaconRows.push_back(i);
-                break;
-            case LineKind::Reference:
-                readReference(frames, i, step);
-                break;
-            case LineKind::Packet:
-                decodePacket(frames, table, i, decoder, step);
-                break;
-            case LineKind::Other:
-                break;
+// One extension's walk over the appended frames (see frame_scan.h for the frame kinds).
+struct ResumableDecode::Pass {
+    ResumableDecode& at;
+    const FrameStore& frames;
+    DecodedTable& table;
+    DecodedScans& scans;
+    DecodeStep& step;
+    const ScanRules rules{};
+
+    void beacon(std::size_t i) {
+        scans.beaconRows.push_back(i);
+        step.beaconRows.push_back(i);
+    }
+
+    // The clock-reference scan ends at its first unusable frame.
+    void reference(std::size_t i) {
+        if (scans.referencesStopped) return;
+        if (readTimeFrame(frames, i, scans.referenceOffset)) {
+            scans.timeFrameRows.push_back(i);
+            step.timeFrameRows.push_back(i);
+        } else {
+            scans.referencesStopped = true;
+            scans.referenceStopRow = i;
         }
-        rows_ = i;
     }
-}
 
-// As readClockReference: the offset is taken before the time-frame line is checked, so a frame
-// whose line alone fails still sets it; the scan ends at the first failure.
-void ResumableDecode::readReference(const FrameStore& frames, std::size_t i, DecodeStep& step) {
-    if (referencesStopped_) return;
-    const FrameLineText line = frames.line(i);
-    try {
-        referenceOffset_ = clockOffsetOf(line, frames.frameBytes(i));
-        std::int32_t ignored = 0;
-        readClockReference(line, frames.frameBytes(i), ignored);
-        step.timeFrameRows.push_back(i);
-    } catch (const ScanError&) {
-        referencesStopped_ = true;
-    }
-}
-
-void ResumableDecode::decodePacket(const FrameStore& frames, DecodedTable& table, std::size_t i,
-                                   int decoder, DecodeStep& step) {
-    const PacketFamily& family = *packetDecoders()[static_cast<std::size_t>(decoder)];
-    const auto k = static_cast<std::size_t>(family.kind);
-    if (kindClosed_[k]) return;
-    bool everyScanStopped = true;
-    for (const ParameterRow& r : family.rows) {
-        ScanOutcome& o = stopped_[static_cast<std::size_t>(r.index)];
-        if (!o.stopped && r.stopsScan(frames.frameBytes(i))) {
-            o = {lines_[k], lastRow_[k], true};
+    void packet(std::size_t i, std::size_t decoder) {
+        const PacketFamily& family = *packetDecoders()[decoder];
+        const auto k = static_cast<std::size_t>(family.kind);
+        if (at.kindClosed_[k]) return;
+        stoppingCounters(rules, decoder, frames.frameBytes(i), [&](const ParameterRow& r) {
+            ScanOutcome& o = scans.outcomes[static_cast<std::size_t>(r.index)];
+            if (o.stopped) return;
+            o = {at.lines_[k], at.lastRow_[k], true};
             table.stopIndex(r.index, i);
             step.stoppedIndices.push_back(r.index);
+        });
+        bool everyScanStopped = true;
+        for (const ParameterRow& r : family.rows) {
+            everyScanStopped = everyScanStopped && r.canStopScan() &&
+                               scans.outcomes[static_cast<std::size_t>(r.index)].stopped;
         }
-        everyScanStopped = everyScanStopped && r.canStopScan() && o.stopped;
+        if (everyScanStopped) {
+            at.kindClosed_[k] = true;
+            return;
+        }
+        table.setKind(i, family.kind);
+        ++at.lines_[k];
+        at.lastRow_[k] = i;
+        step.packetRows.push_back(i);
     }
-    if (everyScanStopped) {
-        kindClosed_[k] = true;
-        return;
+};
+
+void ResumableDecode::extend(const FrameStore& frames, DecodedTable& table, DecodedScans& scans,
+                             DecodeStep& step) {
+    step.firstRow = rows_ + 1;
+    table.growTo(frames.count());
+    Pass pass{*this, frames, table, scans, step};
+    for (std::size_t i = rows_ + 1; i <= frames.count(); ++i) {
+        scanFrame(frames, i, pass);
+        rows_ = i;
     }
-    table.setKind(i, family.kind);
-    ++lines_[k];
-    lastRow_[k] = i;
-    step.packetRows.push_back(i);
-}
-
-ScanOutcome ResumableDecode::outcome(ParameterIndex index) const {
-    const ScanOutcome& o = stopped_[static_cast<std::size_t>(index)];
-    if (o.stopped) return o;
-    const PacketFamily* family = decoderFor(index);
-    if (family == nullptr) return {};
-    const auto k = static_cast<std::size_t>(family->kind);
-    return {lines_[k], lastRow_[k], false};
-}
-
-std::array<ScanOutcome, kIndexSlots> ResumableDecode::outcomes() const {
-    std::array<ScanOutcome, kIndexSlots> all{};
+    // The scans still running list every row of their packet.
     for (const PacketFamily* family : packetDecoders()) {
+        const auto k = static_cast<std::size_t>(family->kind);
         for (const ParameterRow& r : family->rows) {
-            all[static_cast<std::size_t>(r.index)] = outcome(r.index);
+            ScanOutcome& o = scans.outcomes[static_cast<std::size_t>(r.index)];
+            if (!o.stopped) o = {lines_[k], lastRow_[k], false};
         }
     }
-    return all;
 }
 
 }  // namespace orvex

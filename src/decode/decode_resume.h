@@ -1,15 +1,13 @@
 // The decode pass of decode_log.h taken one appended frame at a time, for a log that grows while
-// it is shown: the state a whole pass settles at its end (each parameter's first failing frame,
-// the rows a packet keeps once every scan of it stopped, the lines and last row of each scan,
-// where the clock-reference scan stopped) is kept, so frames appended later cost only their own
-// decoding. Over the same frames it leaves exactly what decodeLog leaves.
+// it is shown: it extends the table and the scans (DecodedScans) the whole pass left, so frames
+// appended later cost only their own decoding. It classifies frames and applies the scan rules
+// through frame_scan.h, as the whole pass does, and over the same frames it leaves exactly what
+// decodeLog leaves.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "decode/decode_log.h"
@@ -28,35 +26,23 @@ struct DecodeStep {
 class ResumableDecode {
   public:
     ResumableDecode();
-    // The state the pass frame by frame would have after the first rows frames, taken from the
-    // whole pass (decodeLog) over those frames.
-    ResumableDecode(const DecodedLog& log, std::size_t rows);
+    // Resumes after the first rows frames, over which a pass left scans.
+    ResumableDecode(const DecodedScans& scans, std::size_t rows);
 
-    // Decodes the frames of the store after the last one decoded into the table (which must
-    // have a row for each of them).
-    void extend(const FrameStore& frames, DecodedTable& table, DecodeStep& step);
+    // Decodes the frames of the store after the last one decoded, growing the table to the
+    // store's frames and adding what they give to the scans.
+    void extend(const FrameStore& frames, DecodedTable& table, DecodedScans& scans,
+                DecodeStep& step);
 
     std::size_t decodedRows() const { return rows_; }
-    // The scan of one index over the frames decoded so far.
-    ScanOutcome outcome(ParameterIndex index) const;
-    std::array<ScanOutcome, kIndexSlots> outcomes() const;
-    // The clock offset the pass leaves, given the one it started from.
-    std::int32_t clockOffset(std::int32_t startOffset) const {
-        return referenceOffset_.value_or(startOffset);
-    }
 
   private:
-    void readReference(const FrameStore& frames, std::size_t i, DecodeStep& step);
-    void decodePacket(const FrameStore& frames, DecodedTable& table, std::size_t i, int decoder,
-                      DecodeStep& step);
+    struct Pass;
 
     std::size_t rows_ = 0;
-    std::array<ScanOutcome, kIndexSlots> stopped_{};  // for stopped scans: as they stopped
-    std::array<std::size_t, 64> lines_{};             // rows of each PacketKind
+    std::array<std::size_t, 64> lines_{};  // rows of each PacketKind
     std::array<std::size_t, 64> lastRow_{};
     std::array<bool, 64> kindClosed_{};  // every scan of the packet stopped: no more rows
-    std::optional<std::int32_t> referenceOffset_;
-    bool referencesStopped_ = false;
 };
 
 }  // namespace orvex

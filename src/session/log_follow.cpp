@@ -1,19 +1,14 @@
-// The follower: a LogTail reads the appended lines, a ResumableDecode decodes the new frames, and
-// the window's model is extended as the decode-all pass would have left it over the longer log.
-// What a longer log could change before the new frames (the first clock reference re-timing
-// earlier frames, a scan the lists follow stopping) is made anew from the decoded state instead.
+// The follower: a LogTail reads the appended lines into the session's frames; the session's
+// builders (decode_all.h) decode them, the incremental one as a step, the whole pass when earlier
+// frames were re-timed or the log was read anew.
 #include "session/log_follow.h"
 
 #include <new>
 #include <optional>
 
-#include "decode/decode_resume.h"
-#include "decode/packet_decoder.h"
 #include "ingest/log_tail.h"
-#include "session/chart_series.h"
 #include "session/decode_all.h"
 #include "session/open_log.h"
-#include "session/parameter_selection.h"
 #include "session/session.h"
 
 namespace orvex {
@@ -25,9 +20,6 @@ struct FollowState {
     LogTail tail;
     FrameStore waiting;  // what was read while the log held no frame with a receive time
     bool loaded = false;
-    ResumableDecode decode;
-    ParameterIndex selected = 0;  // the user's selection; 0: the decode-all pass's last ones
-    ParameterIndex charted = 0;   // with selected 0: the index whose chart the pass left
     // Read anew after the file changed under its name: the values of the log before say nothing
     // of this one, so the first load of it starts from none.
     bool anew = false;
@@ -38,119 +30,14 @@ struct FollowState {
 
 namespace {
 
-// ---- The only places where the follower adds lines to the window's lists. ----
-
-// The row of index in a slot: to the series lists, to the chart, or both.
-void appendSeriesRow(Session& s, std::size_t row, ParameterIndex index, bool toLists,
-                     bool toChart) {
-    if (s.table.value(row, index).empty()) return;
-    if (toChart) extendChart(s, s.model.chart, row, index);
-    if (toLists) {
-        s.model.seriesLines.push_back(row);
-        s.model.seriesValues.push_back(row);
-    }
-}
-
-void appendBeaconsAndTimeFrames(Session& s, const DecodeStep& step) {
-    for (const std::size_t row : step.beaconRows) s.model.beaconLines.push_back(row);
-    for (const std::size_t row : step.timeFrameRows) s.model.timeFrameLines.push_back(row);
-}
-
-// ---- Extending the model by the frames of one step. ----
-
-// The index the decode-all pass charts: the last selection of it that completed.
-ParameterIndex chartedIndex(const ScanOutcomes& outcomes) {
-    for (ParameterIndex index = kLastIndex; index > kClockReferenceIndex; --index) {
-        if (decoderFor(index) != nullptr && !outcomes[static_cast<std::size_t>(index)].stopped)
-            return index;
-    }
-    return 0;
-}
-
-bool hasSeries(ParameterIndex index) {
-    return index > kClockReferenceIndex && decoderFor(index) != nullptr &&
-           findParameter(index) != nullptr;
-}
-
-void extendSelection(Session& s, const FollowState& f, const DecodeStep& step) {
-    const ParameterIndex listed = f.selected == 0 ? kLastIndex : f.selected;
-    // A selection without a chart of its own (beacons, time frames) leaves the pass's chart.
-    const ParameterIndex charted = hasSeries(f.selected) ? f.selected : f.charted;
-    const bool lists = hasSeries(listed);
-    const bool chart = hasSeries(charted);
-    for (const std::size_t row : step.packetRows) {
-        const PacketKind kind = s.table.kind(row);
-        const bool listedRow = lists && kind == decoderFor(listed)->kind;
-        if (listedRow) appendSeriesRow(s, row, listed, true, chart && charted == listed);
-        if (chart && charted != listed && kind == decoderFor(charted)->kind) {
-            appendSeriesRow(s, row, charted, false, true);
-        }
-    }
-    WindowModel& m = s.model;
-    if (lists && !f.decode.outcome(listed).stopped && (f.selected == 0 || m.seriesCount)) {
-        m.seriesCount = m.seriesLines.size();
-    }
-}
-
-void applyStep(Session& s, FollowState& f, DecodeStep& step, FollowUpdate& update) {
-    WindowModel& m = s.model;
-    m.frameCount = s.frames.count();
-    s.clockOffset = f.decode.clockOffset(f.tail.clockOffset());
-    appendBeaconsAndTimeFrames(s, step);
-    const ScanOutcomes outcomes = f.decode.outcomes();
-    bool relist = false;
-    for (const ParameterIndex index : step.stoppedIndices) {
-        relist = relist || (f.selected == 0 && (index == kLastIndex || index == f.charted));
-        if (index == f.selected) m.seriesCount.reset();  // as a selection that meets the stop
-    }
-    if (relist) {
-        f.charted = finishLastSelections(s, outcomes);
-        update.rebuilt = true;
-    } else {
-        extendSelection(s, f, step);
-    }
-    if (m.timeFrameCount) m.timeFrameCount = m.timeFrameLines.size();
-    setCurrentValues(s, outcomes);
-    finishFrameSelector(s, outcomes);
-    updateDerived(s, false);  // only the appended frames
-    noteAppended(s, step.firstRow);
-}
-
-// The lists of the user's selection, made from the decoded table as its scan would make them.
-void relistSelection(Session& s, const FollowState& f) {
-    WindowModel& m = s.model;
-    if (!hasSeries(f.selected)) {
-        m.seriesLines.release();
-        m.seriesValues.release();
-        m.seriesCount.reset();
-        return;
-    }
-    seriesFromTable(s, f.selected);
-    refreshChart(s, f.selected);
-    if (!f.decode.outcome(f.selected).stopped) m.seriesCount = m.seriesLines.size();
-}
-
-// Decodes the whole store again and leaves the model as openLog leaves it, then puts the user's
-// selection back.
+// The whole pass over the session's frames, as Open runs it (two threads, progress).
 void decodeFromScratch(Session& s, FollowState& f) {
-    // The whole pass as Open runs it (two threads, progress), then frame by frame from there.
     DecodedLog log = decodeWithProgress(s.model, s.frames, f.tail.clockOffset());
-    f.decode = ResumableDecode(log, s.frames.count());
-    WindowModel& m = s.model;
-    const bool selectorShown = m.cubeFrameSelector.visible;
-    const bool positionShown = m.cubeFramePositionVisible;
-    s.clockOffset = f.tail.clockOffset();
     s.logPath = f.path;
-    m.frameCount = s.frames.count();
-    m.beaconLines.release();
-    m.timeFrameLines.release();
-    m.progress.maximum = kLastIndex;
-    f.charted = chartedIndex(log.outcomes);
-    applyDecodedLog(s, std::move(log));
-    if (f.selected == 0) return;
-    m.cubeFrameSelector.visible = selectorShown;
-    m.cubeFramePositionVisible = positionShown;
-    relistSelection(s, f);
+    s.model.frameCount = s.frames.count();
+    s.model.beaconLines.release();
+    s.model.timeFrameLines.release();
+    applyDecoded(s, std::move(log));
 }
 
 FollowUpdate reload(Session& s, const std::string& why);
@@ -234,10 +121,7 @@ FollowUpdate readAppended(Session& s, FollowState& f, const LoadHooks& hooks = {
         return update;
     }
     if (read.newFrames == 0) return update;
-    s.table.growTo(s.frames.count());
-    DecodeStep step;
-    f.decode.extend(s.frames, s.table, step);
-    applyStep(s, f, step, update);
+    update.rebuilt = decodeAppended(s);
     update.kind = FollowUpdate::Kind::Appended;
     return update;
 }
@@ -251,7 +135,6 @@ FollowUpdate reload(Session& s, const std::string& why) {
     fresh->path = old->path;
     fresh->startOffset = old->startOffset;
     fresh->memoryLimit = old->memoryLimit;
-    fresh->selected = old->selected;
     fresh->grace = old->grace;
     fresh->anew = true;
     FollowUpdate update;
@@ -283,8 +166,10 @@ FollowUpdate reload(Session& s, const std::string& why) {
         return update;
     }
     if (!fresh->loaded) {  // empty as yet: what a load of it would show is no log at all
+        const ParameterIndex selected = s.selected;
         dropLog(s);
         s.follow = fresh;
+        s.selected = selected;
     }
     update.kind = FollowUpdate::Kind::Reloaded;
     update.rebuilt = true;
@@ -305,8 +190,16 @@ LoadResult startFollowing(Session& session, const std::string& path, const LoadH
         result.error = std::string("Cannot open ").append(path).append(": ").append(reason);
         return result;
     }
+    // A log followed anew lists the decode-all pass's selections until the user makes one; a
+    // refusal gives the log followed before back with its selection.
     const std::shared_ptr<FollowState> before = session.follow;
+    const ParameterIndex selectedBefore = session.selected;
+    const auto giveBack = [&] {
+        session.follow = before;
+        session.selected = selectedBefore;
+    };
     session.follow = f;
+    session.selected = 0;
     FollowUpdate first;
     try {
         first = readAppended(session, *f, hooks);
@@ -318,17 +211,17 @@ LoadResult startFollowing(Session& session, const std::string& path, const LoadH
         if (f->loaded) {
             dropLog(session);
         } else {
-            session.follow = before;
+            giveBack();
         }
         return result;
     }
     if (first.kind != FollowUpdate::Kind::Unchanged && first.kind != FollowUpdate::Kind::Appended) {
-        session.follow = before;
+        giveBack();
         result.error = first.message;
         return result;
     }
     if (!f->loaded && refusedByLoad(f->tail)) {
-        session.follow = before;
+        giveBack();
         result.error = notALog(path);
         return result;
     }
@@ -376,10 +269,6 @@ bool waitingForFrames(const Session& session) {
 
 void setMissingGrace(Session& session, std::chrono::milliseconds grace) {
     if (session.follow) session.follow->grace = grace;
-}
-
-void noteSelection(Session& session, ParameterIndex index) {
-    if (session.follow) session.follow->selected = index;
 }
 
 }  // namespace orvex

@@ -63,8 +63,4 @@ bool isFollowing(const Session& session);
 // Following, but no frame with a receive time has arrived yet.
 bool waitingForFrames(const Session& session);
 
-// Called by selectParameter: the lists now follow this index rather than the decode-all pass's
-// last selections.
-void noteSelection(Session& session, ParameterIndex index);
-
 }  // namespace orvex

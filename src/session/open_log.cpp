@@ -68,6 +68,7 @@ namespace {
 // Puts the loaded frames and what the decode pass found into the session.
 void commit(Session& session, LoadResult& result, const std::string& path, DecodedLog decoded) {
     session.follow.reset();  // a log opened plainly is not followed
+    session.selected = 0;    // nor are the user's selections followed in it
     session.frames = std::move(result.frames);
     session.clockOffset = result.clockOffset;
     session.logPath = path;
@@ -75,7 +76,7 @@ void commit(Session& session, LoadResult& result, const std::string& path, Decod
     m.frameCount = session.frames.count();
     m.beaconLines.release();  // a new log starts its beacon list afresh
     m.timeFrameLines.release();
-    applyDecodedLog(session, std::move(decoded));
+    applyDecoded(session, std::move(decoded));
 }
 
 }  // namespace

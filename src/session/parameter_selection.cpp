@@ -1,4 +1,5 @@
-// The scan of a parameter, the beacon and clock-reference scans, and the dispatcher.
+// The scan of a parameter, the beacon and clock-reference scans, and the dispatcher: each lists
+// what the session's decoded state holds (see decode_all.h) rather than walking the frames.
 #include "session/parameter_selection.h"
 
 #include <string>
@@ -7,7 +8,6 @@
 #include "ingest/clock_reference.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
-#include "session/log_follow.h"
 #include "session/session.h"
 
 namespace orvex {
@@ -27,35 +27,31 @@ void setCurrentValue(Session& session, ParameterIndex index, const Value& last) 
 
 }  // namespace
 
+// The scan reads what the decode pass left: the rows of the packet's kind before the frame where
+// the scan stops (the table keeps a row for every frame of the packet up to there), and at that
+// frame the conversion's own error, raised again from its bytes.
 void parameterScan(Session& session, ParameterIndex index, const PacketFamily& family) {
     WindowModel& m = session.model;
     startScan(m, index);
-    const ParameterRow* row = family.find(index);
-    const std::size_t n = session.frames.count();
-    const PacketCode code = packetCode(family.packetType, family.packetSubtype);
-    Value last;
-    try {
-        for (std::size_t i = 1; i <= n; ++i) {
-            if (!session.frames.hasPacket(i, code)) continue;
-            const FrameBytes& bytes = session.frames.frameBytes(i);
-            Value v;
-            try {
-                v = row != nullptr ? row->convert(bytes) : Value{};
-            } catch (ScanError& e) {
-                e.setFrame(i);
-                session.table.stopIndex(index, i);
-                throw;
-            }
-            session.table.setFrame(i, family);
-            m.seriesLines.push_back(i);
-            m.seriesValues.push_back(i);
-            last = v;
-        }
-    } catch (...) {
-        setCurrentValue(session, index, last);
-        throw;
+    const ScanOutcome& o = session.scans.outcomes[static_cast<std::size_t>(index)];
+    const std::size_t end = o.stopped ? session.table.stopRow(index) : session.table.rowCount() + 1;
+    m.seriesLines.reserve(o.lines);  // exactly: no slack on a list of millions
+    m.seriesValues.reserve(o.lines);
+    for (std::size_t i = 1; i < end; ++i) {
+        if (session.table.kind(i) != family.kind) continue;
+        m.seriesLines.push_back(i);
+        m.seriesValues.push_back(i);
     }
-    setCurrentValue(session, index, last);
+    if (o.lines > 0) setCurrentValue(session, index, session.table.value(o.lastRow, index));
+    if (o.stopped) {
+        const ParameterRow* row = family.find(index);
+        try {
+            if (row != nullptr) (void)row->convert(session.frames.frameBytes(end));
+        } catch (ScanError& e) {
+            e.setFrame(end);
+            throw;
+        }
+    }
     m.seriesCount = m.seriesLines.size();
     m.timeFrameCount = m.timeFrameLines.size();
 }
@@ -63,29 +59,26 @@ void parameterScan(Session& session, ParameterIndex index, const PacketFamily& f
 void decodeBeaconText(Session& session) {
     WindowModel& m = session.model;
     startScan(m);
-    const std::size_t n = session.frames.count();
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (session.frames.hasPacketType(i, kBeaconType)) {
-            m.beaconLines.push_back(i);
-        }
-    }
+    m.beaconLines.reserve(m.beaconLines.size() + session.scans.beaconRows.size());
+    for (const std::size_t row : session.scans.beaconRows) m.beaconLines.push_back(row);
 }
 
+// The clock offset and the time-frame lines as the clock-reference scan leaves them; at the
+// first unusable frame, that frame's own error raised again from its line.
 void clockReferenceScan(Session& session) {
     WindowModel& m = session.model;
     startScan(m);
-    m.timeFrameLines.release();
-    const std::size_t n = session.frames.count();
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (!session.frames.hasPacketType(i, kClockReferenceType)) continue;
-        const FrameLineText line = session.frames.line(i);
-        try {
-            readClockReference(line, session.frames.frameBytes(i), session.clockOffset);
-        } catch (ScanError& e) {
-            e.setFrame(i);
-            throw;
-        }
-        m.timeFrameLines.push_back(i);
+    m.timeFrameLines.assign(session.scans.timeFrameRows);
+    session.clockOffset = session.scans.referenceOffset.value_or(session.clockOffset);
+    if (!session.scans.referencesStopped) return;
+    const std::size_t i = session.scans.referenceStopRow;
+    const FrameLineText line = session.frames.line(i);
+    std::int32_t offset = 0;
+    try {
+        readClockReference(line, session.frames.frameBytes(i), offset);
+    } catch (ScanError& e) {
+        e.setFrame(i);
+        throw;
     }
 }
 
@@ -116,7 +109,7 @@ void finishSolarArrayScan(Session& session) {
 
 void selectParameter(Session& session, ParameterIndex index) {
     if (session.logPath.empty()) return;
-    noteSelection(session, index);
+    if (session.follow) session.selected = index;  // what appended frames extend
     WindowModel& m = session.model;
     m.cubeFrameSelector.visible = false;
     m.cubeFramePositionVisible = false;

@@ -1,5 +1,6 @@
-// Selecting a parameter: its scan walks every stored frame of the packet that carries it and
-// fills the series lists, the current value and the decoded table; the chart follows.
+// Selecting a parameter: its scan lists every stored frame of the packet that carries it, up to
+// the frame where the scan stops, and sets the current value; the chart follows. The scans read
+// the session's decoded state (table and scan outcomes), which the decode pass built.
 #pragma once
 
 #include <cstddef>
@@ -22,15 +23,15 @@ inline constexpr ParameterIndex kClockReferenceIndex = 2;
 // selection where it occurs and reaches the caller; what the scan produced before stays.
 void selectParameter(Session& session, ParameterIndex index);
 
-// The scan of one index of one packet.
+// The scan of one index of one packet, from the decoded table and the index's scan outcome.
 void parameterScan(Session& session, ParameterIndex index, const PacketFamily& family);
 
-// Lists every beacon frame in the beacon lines.
+// Adds every beacon frame to the beacon lines.
 void decodeBeaconText(Session& session);
 
-// Walks the frame store, sets the session's clock offset from every clock-reference frame and
-// rebuilds the time-frame list; empties the series lists first. Stops with the error of the
-// first unusable frame (see ScanError), keeping what it built so far.
+// Sets the session's clock offset from the clock-reference frames and rebuilds the time-frame
+// list, as the scan of them leaves both; empties the series lists first. Ends with the error of
+// the first unusable frame (see ScanError), keeping what the scan built before it.
 void clockReferenceScan(Session& session);
 
 // The series lists of the index rebuilt from the decoded table: one line per row of the

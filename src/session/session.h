@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decode/decode_log.h"
+#include "decode/decode_resume.h"
 #include "decode/decoded_table.h"
 #include "ingest/frame_store.h"
 #include "session/archive.h"
@@ -34,6 +35,16 @@ struct Session {
     std::string logPath;           // empty until a log was loaded
     ArchiveInfo archive;           // the files when several logs were loaded as one
     DecodedTable table;
+    // What each scan over the frames left beside the table (outcomes, beacon and time-frame
+    // rows), and where the incremental builder takes up frames appended after them. Built with
+    // the table by decodeLog, extended with it by ResumableDecode (see decode_all.h).
+    DecodedScans scans;
+    ResumableDecode resume;
+    // What the window's lists follow: the user's last selection, or 0 for the last selections of
+    // the decode-all pass, whose chart shows passCharted. Kept so that appended frames extend
+    // the same lists and a re-decode makes them again.
+    ParameterIndex selected = 0;
+    ParameterIndex passCharted = 0;
     WindowModel model;
     char decimalSeparator = '.';          // of value texts, written and read back alike
     std::shared_ptr<FollowState> follow;  // while the log is followed as it grows

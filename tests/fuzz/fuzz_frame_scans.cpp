@@ -1,7 +1,9 @@
 // One frame line, stored as the only frame of a session, goes through every scan.
 //
-// Checks: the selections of every index from 1 to 363 in turn and the decode-all pass leave the
-// same table, current values, lists, chart, scroll bar and cube; a frame's stored values are the
+// Checks: the selections of every index from 1 to 363 in turn by the literal scans and the
+// decode-all pass leave the same table, current values, lists, chart, scroll bar and cube, and
+// so do (with the same scan errors) the selections after the pass by the literal scans and by
+// the selection that reads the pass's state; a frame's stored values are the
 // ones its decoder converts from the frame's bytes; no scan error names a frame other than 1.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "decode/packet_decoder.h"
 #include "fuzz_support.h"
 #include "ingest/clock_reference.h"
+#include "scan_reference.h"
 #include "session/decode_all.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -27,14 +30,20 @@ void storeFrame(Session& session, std::string_view line) {
     session.logPath = "frame.log";
 }
 
-void selectEveryIndex(Session& session) {
+// Every index selected in turn, by the literal scans or by the selection that reads the decoded
+// state; the scan errors' texts in order.
+template <typename Select>
+std::string selectEveryIndex(Session& session, Select select) {
+    std::string errors;
     for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
         try {
-            selectParameter(session, index);
+            select(session, index);
         } catch (const ScanError& e) {
             check(e.frame() == 1, "scan error names no stored frame", e.what());
+            errors.append(std::to_string(index)).append(": ").append(e.what()).append("\n");
         }
     }
+    return errors;
 }
 
 // Every decoder converts the frame's bytes; the decoder of the frame's packet must have stored
@@ -81,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session selected;
     storeFrame(selected, line);
-    selectEveryIndex(selected);
+    selectEveryIndex(selected, orvex::test::selectByScanning);
 
     Session decoded;
     storeFrame(decoded, line);
@@ -89,5 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::checkSameState(selected, decoded, line);
     convertEveryIndex(selected, line);
+
+    // After the pass, selecting reads its state; the literal scans over the same session must
+    // leave the same and raise the same errors.
+    Session scannedAfter;
+    storeFrame(scannedAfter, line);
+    decodeAll(scannedAfter);
+    const std::string scanErrors = selectEveryIndex(scannedAfter, orvex::test::selectByScanning);
+    const std::string readErrors = selectEveryIndex(decoded, selectParameter);
+    check(scanErrors == readErrors, "selection raises other errors than the scans", readErrors);
+    fuzz::checkSameState(scannedAfter, decoded, line);
     return 0;
 }

@@ -3,9 +3,10 @@
 // Checks: a log loads exactly when it holds a non-empty line with a receive time; the same bytes
 // read from standard input (a pipe) give the same frames as the file; every non-empty line is
 // stored in file order, followed by " #" and a 19-character frame time text; every frame has its
-// table row; a selection either fills one series line per frame of its packet or stops with a scan
-// error that names a stored frame; the decode-all pass of the load leaves the state that
-// selecting every index in turn leaves.
+// table row; a selection (by the literal scans, or reading the loaded state) either fills one
+// series line per frame of its packet or stops with a scan error that names a stored frame; the
+// decode-all pass of the load leaves the state that the literal scans of every index in turn
+// leave.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "decode/packet_decoder.h"
 #include "fuzz_support.h"
 #include "ingest/clock_reference.h"
+#include "scan_reference.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
 #include "session/session.h"
@@ -72,10 +74,11 @@ void checkStoredFrames(const Session& session, std::string_view log, const LoadR
     }
 }
 
-void select(Session& session, ParameterIndex index) {
+template <typename Select>
+void select(Session& session, ParameterIndex index, Select selectIndex) {
     const PacketFamily* decoder = decoderFor(index);
     try {
-        selectParameter(session, index);
+        selectIndex(session, index);
     } catch (const ScanError& e) {
         check(e.frame() >= 1 && e.frame() <= session.frames.count(),
               "scan error names no stored frame", e.what());
@@ -131,15 +134,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkStoredFrames(loaded, log, result);
     checkStandardInput(log, loaded, result);
     if (result.ok) {
-        // The same frames selected index by index, as the decode-all pass stands for.
+        // The same frames selected index by index by the literal scans, as the decode-all pass
+        // stands for.
         Session selected;
         selected.frames = loaded.frames;
         selected.logPath = loaded.logPath;
         selected.table.reset(selected.frames);
         for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
-            select(selected, index);
+            select(selected, index, orvex::test::selectByScanning);
         }
         fuzz::checkSameState(selected, loaded, "the loaded log");
+        // Selections of the loaded log read the pass's state, under the same checks.
+        for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
+            select(loaded, index, selectParameter);
+        }
     }
     fuzz::emptyScratchFolder();
     return 0;

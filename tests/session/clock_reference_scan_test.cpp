@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "decode/decode_log.h"
 #include "ingest/clock_reference.h"
 #include "ingest/frame_bytes.h"
 #include "session/line_list.h"
@@ -13,10 +14,14 @@ namespace {
 using test::referenceLine;
 using test::unixMs;
 
-// A session whose store holds the lines as loaded frame lines.
+// A session whose store holds the lines as loaded frame lines, with the table and scans the
+// decode pass leaves (the model untouched): what the time-frame selection reads.
 Session storeOf(const std::vector<std::string>& lines) {
     Session s;
     for (const std::string& l : lines) s.frames.append(l, unixSecondsToDate(1325376000));
+    DecodedLog log = decodeLog(s.frames, 0);
+    s.table = std::move(log.table);
+    s.scans = std::move(log);
     return s;
 }
 

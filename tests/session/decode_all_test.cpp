@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "decode/packet_decoder.h"
+#include "scan_reference.h"
 #include "session/line_list.h"
 #include "session/open_log.h"
 #include "session/parameter_selection.h"
@@ -19,21 +20,8 @@ using test::unixMs;
 
 const long long kT0 = unixMs(2012, 3, 17, 10, 0, 0);
 
-// The pass as written: every index selected in turn, each scan error absorbed.
-void decodeAllByIndex(Session& session) {
-    session.model.progress.maximum = kLastIndex;
-    for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
-        session.model.setProgress(index);
-        try {
-            selectParameter(session, index);
-        } catch (const ScanError&) {
-        }
-    }
-    session.model.setProgress(0);
-}
-
-// Loads the log twice: once with the decode-all pass, once re-decoded index by index from the
-// same state the pass started from.
+// Loads the log twice: once with the decode-all pass, once re-decoded index by index by the
+// literal scans from the same state the pass started from.
 void expectSameAsIndexByIndex(const std::string& path) {
     Session fused;
     ASSERT_TRUE(openLog(fused, path).ok);
@@ -43,7 +31,7 @@ void expectSameAsIndexByIndex(const std::string& path) {
     plain.model = WindowModel{};
     plain.model.frameCount = frameCount;
     plain.table.reset(plain.frames);
-    decodeAllByIndex(plain);
+    test::decodeAllByScanning(plain);
 
     const WindowModel& a = fused.model;
     const WindowModel& b = plain.model;

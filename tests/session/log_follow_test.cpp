@@ -109,6 +109,21 @@ std::string chartDifference(const ChartModel& a, const ChartModel& b) {
     return {};
 }
 
+// The first difference between the scans two sessions keep beside their tables, or empty.
+std::string scansDifference(const DecodedScans& a, const DecodedScans& b) {
+    for (ParameterIndex index = kFirstIndex; index <= kLastIndex; ++index) {
+        const ScanOutcome& x = a.outcomes[static_cast<std::size_t>(index)];
+        const ScanOutcome& y = b.outcomes[static_cast<std::size_t>(index)];
+        if (x.lines != y.lines || x.lastRow != y.lastRow || x.stopped != y.stopped)
+            return "outcome of " + std::to_string(index);
+    }
+    return differs("beacon rows", a.beaconRows, b.beaconRows) +
+           differs("time-frame rows", a.timeFrameRows, b.timeFrameRows) +
+           differs("reference offset", a.referenceOffset, b.referenceOffset) +
+           differs("reference stop", a.referenceStopRow, b.referenceStopRow) +
+           differs("scans' clock offset", a.clockOffset(), b.clockOffset());
+}
+
 // The first difference between two sessions, or empty.
 std::string difference(const Session& a, const Session& b) {
     if (a.frames.count() != b.frames.count()) return "frame count";
@@ -124,7 +139,7 @@ std::string difference(const Session& a, const Session& b) {
     const WindowModel& m = a.model;
     const WindowModel& n = b.model;
     std::string d =
-        differs("clock offset", a.clockOffset, b.clockOffset) +
+        scansDifference(a.scans, b.scans) + differs("clock offset", a.clockOffset, b.clockOffset) +
         differs("series lines", lineTexts(a, m.seriesLines), lineTexts(b, n.seriesLines)) +
         differs("series values", lineTexts(a, m.seriesValues), lineTexts(b, n.seriesValues)) +
         differs("beacon lines", lineTexts(a, m.beaconLines), lineTexts(b, n.beaconLines)) +

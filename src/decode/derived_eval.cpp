@@ -1,17 +1,27 @@
 // Derived parameters evaluated in one pass over the new rows: a frame that carries inputs
 // updates their latest values, then each parameter it concerns is evaluated from its compiled
-// expression, in an order that puts every parameter after the derived ones it reads.
+// expression, in an order that puts every parameter after the derived ones it reads. Parameters
+// that do not read one another form separate lanes, each with its own pass, which a long extend
+// runs on two threads.
 #include "decode/derived_eval.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <limits>
+#include <new>
+#include <numeric>
+#include <thread>
 
 #include "decode/packet_decoder.h"
 
 namespace orvex {
 namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // Where an input parameter's samples come from, and its last two of them.
 struct Source {
@@ -55,7 +65,12 @@ struct DerivedEvaluator::Parameter {
     // The later parameters that read this one: (their position, their source).
     std::vector<std::pair<std::size_t, std::size_t>> readers;
     DerivedSeries series;
-    bool carried = false;  // the frame being evaluated carries one of its inputs
+    std::array<bool, 256>
+        kinds{};                 // the packet kinds that carry an input, through derived ones too
+    bool carried = false;        // the frame being evaluated carries one of its inputs
+    std::vector<double> values;  // the inputs' values at the frame being evaluated
+    bool evaluated = false;      // result holds the evaluation of the expression's inputs now set
+    double result = 0;
 
     // A sample at row from the inputs' latest values, if they make one; its value, or NaN.
     double sample(std::size_t row, std::int64_t time);
@@ -63,6 +78,7 @@ struct DerivedEvaluator::Parameter {
         for (Source& s : sources) s = Source{s.index, s.series, s.row};
         series = {};
         carried = false;
+        evaluated = false;
     }
 };
 
@@ -80,26 +96,102 @@ double DerivedEvaluator::Parameter::sample(std::size_t row, std::int64_t time) {
             }
             v = (s.value - s.previous) / static_cast<double>(s.time - s.previousTime);
         }
-        expression->input(i) = v;
+        values[i] = v;
     }
-    const double v = expression->evaluate();
-    if (!std::isfinite(v)) {
+    bool same = evaluated;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        double& input = expression->input(i);
+        same =
+            same && std::bit_cast<std::uint64_t>(input) == std::bit_cast<std::uint64_t>(values[i]);
+        input = values[i];
+    }
+    // The functions an expression can call keep no state, so the same inputs give the result of
+    // the last evaluation again: telemetry often repeats its values for many frames.
+    if (!same) result = expression->evaluate(), evaluated = true;
+    if (!std::isfinite(result)) {
         ++series.domainErrors;
         return NAN;
     }
     series.rows.push_back(row);
-    series.values.push_back(v);
-    return v;
+    series.values.push_back(result);
+    return result;
 }
 
-DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions)
-    : definitions_(std::move(definitions)) {
+// Parameters evaluated together in one pass, with the decoded inputs each packet kind carries.
+struct DerivedEvaluator::Lane {
+    // A decoded input of a parameter: its position and the source that holds the input.
+    using SourceRef = std::pair<std::size_t, std::size_t>;
+    std::vector<std::size_t> members;  // positions, in evaluation order
+    std::array<std::vector<SourceRef>, 256> byKind{};
+    std::size_t weight = 0;  // inputs to evaluate, to balance the lanes
+
+    void add(std::size_t position, const Parameter& p) {
+        members.push_back(position);
+        weight += p.sources.size();
+        for (std::size_t k = 0; k < p.sources.size(); ++k) {
+            if (p.sources[k].series != nullptr) continue;
+            if (const PacketFamily* family = decoderFor(p.sources[k].index)) {
+                byKind[kindSlot(family->kind)].push_back({position, k});
+            }
+        }
+    }
+    void extend(const FrameStore& frames, const DecodedTable& table, std::size_t from,
+                std::size_t to, const std::vector<std::unique_ptr<Parameter>>& parameters);
+};
+
+void DerivedEvaluator::Lane::extend(const FrameStore& frames, const DecodedTable& table,
+                                    std::size_t from, std::size_t to,
+                                    const std::vector<std::unique_ptr<Parameter>>& parameters) {
+    // One pass over the new rows for all the lane's parameters, so that a frame's bytes and time
+    // are read once however many parameters use them.
+    for (std::size_t row = from; row <= to; ++row) {
+        const std::vector<SourceRef>& carried = byKind[kindSlot(table.kind(row))];
+        if (carried.empty()) continue;
+        std::int64_t time = 0;
+        bool timed = false;
+        const FrameBytes& bytes = frames.frameBytes(row);
+        for (const auto& [position, k] : carried) {
+            Source& s = parameters[position]->sources[k];
+            double v = 0;
+            // The row's own conversion of the frame's bytes: what table.value gives, without
+            // looking the parameter up again at every frame.
+            if (row >= table.stopRow(s.index) || !numberOf(s.row->convert(bytes), v)) continue;
+            if (!timed) time = frames.frameTime(row).seconds, timed = true;
+            s.take(v, time);
+            parameters[position]->carried = true;
+        }
+        if (!timed) continue;
+        // In evaluation order: a parameter's sample reaches the later ones that read it.
+        for (const std::size_t position : members) {
+            Parameter& p = *parameters[position];
+            if (!p.carried) continue;
+            p.carried = false;
+            const double v = p.sample(row, time);
+            if (std::isnan(v)) continue;
+            for (const auto& [reader, k] : p.readers) {
+                parameters[reader]->sources[k].take(v, time);
+                parameters[reader]->carried = true;
+            }
+        }
+    }
+}
+
+DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions, DerivedTuning tuning)
+    : definitions_(std::move(definitions)), tuning_(tuning) {
+    // Components of the reading relation, by union of each parameter with those it reads.
+    std::vector<std::size_t> component(definitions_.size());
+    std::iota(component.begin(), component.end(), std::size_t{0});
+    auto root = [&](std::size_t q) {
+        while (component[q] != q) q = component[q] = component[component[q]];
+        return q;
+    };
     for (const DerivedDefinition& d : definitions_) {
         auto p = std::make_unique<Parameter>();
         const std::size_t position = parameters_.size();
         p->definition = &d;
         std::string problem;
         p->expression = DerivedExpression::compile(d.expression, problem);
+        p->values.resize(p->expression->inputs().size());
         for (const DerivedInput& in : p->expression->inputs()) {
             auto same = [&](const Source& s) { return s.index == in.index; };
             auto it = std::find_if(p->sources.begin(), p->sources.end(), same);
@@ -114,60 +206,108 @@ DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions)
             p->sourceOf.push_back(static_cast<std::size_t>(it - p->sources.begin()));
         }
         for (std::size_t k = 0; k < p->sources.size(); ++k) {
-            const ParameterIndex index = p->sources[k].index;
-            if (p->sources[k].series != nullptr) {
-                for (std::size_t q = 0; q < position; ++q) {
-                    if (parameters_[q]->definition->index == index) {
-                        parameters_[q]->readers.emplace_back(position, k);
-                    }
-                }
-            } else if (const PacketFamily* family = decoderFor(index)) {
-                byKind_[kindSlot(family->kind)].push_back({position, k});
+            if (p->sources[k].series == nullptr) {
+                const PacketFamily* family = decoderFor(p->sources[k].index);
+                if (family != nullptr) p->kinds[kindSlot(family->kind)] = true;
+                continue;
+            }
+            for (std::size_t q = 0; q < position; ++q) {
+                Parameter& read = *parameters_[q];
+                if (read.definition->index != p->sources[k].index) continue;
+                read.readers.emplace_back(position, k);
+                component[root(position)] = root(q);
+                for (std::size_t kind = 0; kind < 256; ++kind) p->kinds[kind] |= read.kinds[kind];
             }
         }
         parameters_.push_back(std::move(p));
     }
+    for (std::size_t q = 0; q < component.size(); ++q) component[q] = root(q);
+    assignLanes(component);
+}
+
+void DerivedEvaluator::assignLanes(const std::vector<std::size_t>& componentOf) {
+    // Whole components to the lighter of two lanes, heaviest first: one lane when there is only
+    // one component, so a chain of parameters stays on one thread.
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> groupOf(parameters_.size(), kNone);
+    for (std::size_t q = 0; q < parameters_.size(); ++q) {
+        std::size_t& g = groupOf[componentOf[q]];
+        if (g == kNone) g = groups.size(), groups.emplace_back();
+        groups[g].push_back(q);
+    }
+    auto weight = [&](const std::vector<std::size_t>& g) {
+        std::size_t w = 0;
+        for (const std::size_t q : g) w += parameters_[q]->sources.size();
+        return w;
+    };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const auto& a, const auto& b) { return weight(a) > weight(b); });
+    for (const std::vector<std::size_t>& g : groups) {
+        if (lanes_.size() < 2) lanes_.push_back(std::make_unique<Lane>());
+        Lane& lane = **std::min_element(lanes_.begin(), lanes_.end(),
+                                        [](auto& a, auto& b) { return a->weight < b->weight; });
+        for (const std::size_t q : g) lane.add(q, *parameters_[q]);
+    }
+    // Each lane evaluates its members in the order of the definitions.
+    for (const auto& lane : lanes_) std::sort(lane->members.begin(), lane->members.end());
 }
 
 DerivedEvaluator::~DerivedEvaluator() = default;
 DerivedEvaluator::DerivedEvaluator(DerivedEvaluator&&) noexcept = default;
 DerivedEvaluator& DerivedEvaluator::operator=(DerivedEvaluator&&) noexcept = default;
 
+namespace {
+
+// Room for n more values: reserved at once, a series of millions of samples is neither copied
+// as it grows nor faulted in a small page at a time. Only a guess: without room it grows as
+// usual.
+template <typename T>
+void makeRoom(std::vector<T>& values, std::size_t n) {
+    try {
+        values.reserve(values.size() + n);
+        adviseHugePages(values.data(), values.capacity() * sizeof(T));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
+void DerivedEvaluator::reserve(const DecodedTable& table, std::size_t from, std::size_t to) {
+    std::array<std::size_t, 256> rows{};  // by packet kind
+    for (std::size_t row = from; row <= to; ++row) ++rows[kindSlot(table.kind(row))];
+    for (const auto& p : parameters_) {
+        std::size_t carrying = 0;  // at most a sample a carrying row
+        for (std::size_t kind = 0; kind < 256; ++kind) carrying += p->kinds[kind] ? rows[kind] : 0;
+        makeRoom(p->series.rows, carrying);
+        makeRoom(p->series.values, carrying);
+    }
+}
+
 void DerivedEvaluator::extend(const FrameStore& frames, const DecodedTable& table) {
     const std::size_t to = table.rowCount();
     if (to < rowsDone_) restart();
-    // One pass over the new rows for all parameters, so that a frame's bytes and time are read
-    // once however many parameters use them.
-    for (std::size_t row = rowsDone_ + 1; row <= to; ++row) {
-        const std::vector<SourceRef>& carried = byKind_[kindSlot(table.kind(row))];
-        if (carried.empty()) continue;
-        std::int64_t time = 0;
-        bool timed = false;
-        for (const auto& [position, k] : carried) {
-            Source& s = parameters_[position]->sources[k];
-            double v = 0;
-            // The row's own conversion of the frame's bytes: what table.value gives, without
-            // looking the parameter up again at every frame.
-            if (row >= table.stopRow(s.index) ||
-                !numberOf(s.row->convert(frames.frameBytes(row)), v)) {
-                continue;
+    const std::size_t from = rowsDone_ + 1;
+    if (to + 1 - from >= tuning_.reserveRows) reserve(table, from, to);
+    if (lanes_.size() == 2 && to + 1 - from >= tuning_.parallelRows &&
+        std::thread::hardware_concurrency() >= 2) {
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                lanes_[1]->extend(frames, table, from, to, parameters_);
+            } catch (...) {
+                failure = std::current_exception();
             }
-            if (!timed) time = frames.frameTime(row).seconds, timed = true;
-            s.take(v, time);
-            parameters_[position]->carried = true;
+        });
+        try {
+            lanes_[0]->extend(frames, table, from, to, parameters_);
+        } catch (...) {
+            helper.join();
+            throw;
         }
-        if (!timed) continue;
-        // In evaluation order: a parameter's sample reaches the later ones that read it.
-        for (const auto& p : parameters_) {
-            if (!p->carried) continue;
-            p->carried = false;
-            const double v = p->sample(row, time);
-            if (std::isnan(v)) continue;
-            for (const auto& [position, k] : p->readers) {
-                parameters_[position]->sources[k].take(v, time);
-                parameters_[position]->carried = true;
-            }
-        }
+        helper.join();
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        for (const auto& lane : lanes_) lane->extend(frames, table, from, to, parameters_);
     }
     rowsDone_ = to;
 }

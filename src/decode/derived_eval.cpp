@@ -143,10 +143,22 @@ void DerivedEvaluator::Lane::extend(const FrameStore& frames, const DecodedTable
                                     std::size_t from, std::size_t to,
                                     const std::vector<std::unique_ptr<Parameter>>& parameters) {
     // One pass over the new rows for all the lane's parameters, so that a frame's bytes and time
-    // are read once however many parameters use them.
+    // are read once however many parameters use them. The frames that carry inputs lie apart in
+    // the byte column; each is fetched a few such frames ahead of its turn.
+    constexpr int kAhead = 8;
+    std::size_t ahead = from;
+    auto fetchNext = [&] {
+        for (; ahead <= to; ++ahead) {
+            if (byKind[kindSlot(table.kind(ahead))].empty()) continue;
+            __builtin_prefetch(&frames.frameBytes(ahead++));
+            return;
+        }
+    };
+    for (int k = 0; k < kAhead; ++k) fetchNext();
     for (std::size_t row = from; row <= to; ++row) {
         const std::vector<SourceRef>& carried = byKind[kindSlot(table.kind(row))];
         if (carried.empty()) continue;
+        fetchNext();
         std::int64_t time = 0;
         bool timed = false;
         const FrameBytes& bytes = frames.frameBytes(row);

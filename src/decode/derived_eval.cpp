@@ -16,6 +16,10 @@
 #include <numeric>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decode/packet_decoder.h"
 
 namespace orvex {
@@ -123,7 +127,8 @@ struct DerivedEvaluator::Lane {
     using SourceRef = std::pair<std::size_t, std::size_t>;
     std::vector<std::size_t> members;  // positions, in evaluation order
     std::array<std::vector<SourceRef>, 256> byKind{};
-    std::size_t weight = 0;  // inputs to evaluate, to balance the lanes
+    std::vector<std::int8_t> codes;  // the packet kinds with inputs
+    std::size_t weight = 0;          // inputs to evaluate, to balance the lanes
 
     void add(std::size_t position, const Parameter& p) {
         members.push_back(position);
@@ -131,59 +136,94 @@ struct DerivedEvaluator::Lane {
         for (std::size_t k = 0; k < p.sources.size(); ++k) {
             if (p.sources[k].series != nullptr) continue;
             if (const PacketFamily* family = decoderFor(p.sources[k].index)) {
-                byKind[kindSlot(family->kind)].push_back({position, k});
+                std::vector<SourceRef>& carried = byKind[kindSlot(family->kind)];
+                if (carried.empty()) codes.push_back(static_cast<std::int8_t>(family->kind));
+                carried.push_back({position, k});
             }
         }
     }
     void extend(const FrameStore& frames, const DecodedTable& table, std::size_t from,
                 std::size_t to, const std::vector<std::unique_ptr<Parameter>>& parameters);
+    // The rows in [first, last) of a packet kind that carries one of the lane's inputs.
+    void collect(const DecodedTable& table, std::size_t first, std::size_t last,
+                 std::vector<std::size_t>& rows) const;
+    void evaluateRow(const FrameStore& frames, const DecodedTable& table, std::size_t row,
+                     const std::vector<std::unique_ptr<Parameter>>& parameters);
 };
+
+void DerivedEvaluator::Lane::collect(const DecodedTable& table, std::size_t first, std::size_t last,
+                                     std::vector<std::size_t>& rows) const {
+    rows.clear();
+    const std::int8_t* kinds = table.kindColumn() + (first - 1);
+    const std::size_t n = last - first;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= n; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + at));
+        unsigned mask = 0;
+        for (const std::int8_t code : codes) {
+            mask |= static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(code))));
+        }
+        for (; mask != 0; mask &= mask - 1) {
+            rows.push_back(first + at + static_cast<std::size_t>(std::countr_zero(mask)));
+        }
+    }
+#endif
+    for (; at < n; ++at) {
+        if (!byKind[static_cast<std::uint8_t>(kinds[at])].empty()) rows.push_back(first + at);
+    }
+}
+
+void DerivedEvaluator::Lane::evaluateRow(
+    const FrameStore& frames, const DecodedTable& table, std::size_t row,
+    const std::vector<std::unique_ptr<Parameter>>& parameters) {
+    std::int64_t time = 0;
+    bool timed = false;
+    const FrameBytes& bytes = frames.frameBytes(row);
+    for (const auto& [position, k] : byKind[kindSlot(table.kind(row))]) {
+        Source& s = parameters[position]->sources[k];
+        double v = 0;
+        // The row's own conversion of the frame's bytes: what table.value gives, without
+        // looking the parameter up again at every frame.
+        if (row >= table.stopRow(s.index) || !numberOf(s.row->convert(bytes), v)) continue;
+        if (!timed) time = frames.frameTime(row).seconds, timed = true;
+        s.take(v, time);
+        parameters[position]->carried = true;
+    }
+    if (!timed) return;
+    // In evaluation order: a parameter's sample reaches the later ones that read it.
+    for (const std::size_t position : members) {
+        Parameter& p = *parameters[position];
+        if (!p.carried) continue;
+        p.carried = false;
+        const double v = p.sample(row, time);
+        if (std::isnan(v)) continue;
+        for (const auto& [reader, k] : p.readers) {
+            parameters[reader]->sources[k].take(v, time);
+            parameters[reader]->carried = true;
+        }
+    }
+}
 
 void DerivedEvaluator::Lane::extend(const FrameStore& frames, const DecodedTable& table,
                                     std::size_t from, std::size_t to,
                                     const std::vector<std::unique_ptr<Parameter>>& parameters) {
     // One pass over the new rows for all the lane's parameters, so that a frame's bytes and time
-    // are read once however many parameters use them. The frames that carry inputs lie apart in
-    // the byte column; each is fetched a few such frames ahead of its turn.
-    constexpr int kAhead = 8;
-    std::size_t ahead = from;
-    auto fetchNext = [&] {
-        for (; ahead <= to; ++ahead) {
-            if (byKind[kindSlot(table.kind(ahead))].empty()) continue;
-            __builtin_prefetch(&frames.frameBytes(ahead++));
-            return;
+    // are read once however many parameters use them. The rows that carry inputs are found a
+    // stretch at a time; their frames lie apart in the byte column, so each is fetched a few
+    // such frames ahead of its turn.
+    constexpr std::size_t kStretch = 4096, kAhead = 8;
+    std::vector<std::size_t> rows;
+    rows.reserve(kStretch);
+    for (std::size_t first = from; first <= to; first += kStretch) {
+        collect(table, first, std::min(first + kStretch, to + 1), rows);
+        for (std::size_t j = 0; j < std::min(kAhead, rows.size()); ++j) {
+            __builtin_prefetch(&frames.frameBytes(rows[j]));
         }
-    };
-    for (int k = 0; k < kAhead; ++k) fetchNext();
-    for (std::size_t row = from; row <= to; ++row) {
-        const std::vector<SourceRef>& carried = byKind[kindSlot(table.kind(row))];
-        if (carried.empty()) continue;
-        fetchNext();
-        std::int64_t time = 0;
-        bool timed = false;
-        const FrameBytes& bytes = frames.frameBytes(row);
-        for (const auto& [position, k] : carried) {
-            Source& s = parameters[position]->sources[k];
-            double v = 0;
-            // The row's own conversion of the frame's bytes: what table.value gives, without
-            // looking the parameter up again at every frame.
-            if (row >= table.stopRow(s.index) || !numberOf(s.row->convert(bytes), v)) continue;
-            if (!timed) time = frames.frameTime(row).seconds, timed = true;
-            s.take(v, time);
-            parameters[position]->carried = true;
-        }
-        if (!timed) continue;
-        // In evaluation order: a parameter's sample reaches the later ones that read it.
-        for (const std::size_t position : members) {
-            Parameter& p = *parameters[position];
-            if (!p.carried) continue;
-            p.carried = false;
-            const double v = p.sample(row, time);
-            if (std::isnan(v)) continue;
-            for (const auto& [reader, k] : p.readers) {
-                parameters[reader]->sources[k].take(v, time);
-                parameters[reader]->carried = true;
-            }
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            if (j + kAhead < rows.size()) __builtin_prefetch(&frames.frameBytes(rows[j + kAhead]));
+            evaluateRow(frames, table, rows[j], parameters);
         }
     }
 }

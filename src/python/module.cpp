@@ -104,9 +104,9 @@ py::dict report(const LoadedLog& log) {
     return d;
 }
 
-py::tuple series(const LoadedLog& log, ParameterIndex index) {
+py::tuple series(LoadedLog& log, ParameterIndex index) {
     const bool derived = checkedParameter(log.session, index) != nullptr;
-    if (NumberSeries n; !derived && numberSeriesOf(log.session, index, n)) {
+    if (NumberSeries n; !derived && numberSeriesOf(log.session, index, log.packetRows, n)) {
         py::array values = n.whole ? bufferArray(std::move(n.wholes), py::dtype::of<std::int64_t>())
                                    : bufferArray(std::move(n.reals), py::dtype::of<double>());
         py::array times = bufferArray(std::move(n.timesMs), py::dtype("datetime64[ms]"));
@@ -233,6 +233,7 @@ void startFollow(LoadedLog& log) {
         return;
     }
     log.session = std::move(followed);
+    log.packetRows = {};  // another session: its revisions start anew
     log.report = result.report;
 }
 

@@ -45,37 +45,34 @@ std::size_t countRows(const DecodedTable& table, PacketKind kind, std::size_t fi
     return n;
 }
 
-// Writes the rows of the packet in [first, last) from position at on; false when a row holds no
-// value, or a value of another kind than wanted.
-bool fill(const Session& session, const ParameterRow& r, PacketKind kind, std::size_t first,
-          std::size_t last, std::size_t at, NumberSeries& s) {
+// Writes the packet's rows in [first, last) and their frame times from position at on.
+void fillRows(const Session& session, PacketKind kind, std::size_t first, std::size_t last,
+              std::size_t at, PacketRows& p) {
     const DecodedTable& table = session.table;
-    const FrameStore& frames = session.frames;
-    const Value::Type wanted = s.whole ? Value::Type::Whole : Value::Type::Real;
-    // A packet's frames lie apart in the byte column: each is fetched some of them ahead.
-    constexpr int kAhead = 16;
-    std::size_t ahead = first;
-    auto fetchNext = [&] {
-        for (; ahead < last; ++ahead) {
-            if (table.kind(ahead) != kind) continue;
-            __builtin_prefetch(&frames.frameBytes(ahead++));
-            return;
-        }
-    };
-    for (int k = 0; k < kAhead; ++k) fetchNext();
     for (std::size_t row = first; row < last; ++row) {
         if (table.kind(row) != kind) continue;
-        fetchNext();
-        const Value v = table.valueInRow(row, r);
-        if (v.type() != wanted) return false;
-        s.slots.data[at] = static_cast<std::uint32_t>(row);
-        s.timesMs.data[at] = frames.frameTime(row).seconds * 1000;
-        if (s.whole) {
-            s.wholes.data[at] = v.asWhole();
-        } else {
-            s.reals.data[at] = v.asReal();
-        }
+        p.slots.data[at] = static_cast<std::uint32_t>(row);
+        p.timesMs.data[at] = session.frames.frameTime(row).seconds * 1000;
         ++at;
+    }
+}
+
+// Converts the values of the rows [first, last) of the list; false when a row holds no value,
+// or a value of another kind than wanted.
+bool fillValues(const Session& session, const ParameterRow& r, const std::uint32_t* slots,
+                std::size_t first, std::size_t last, NumberSeries& s) {
+    const Value::Type wanted = s.whole ? Value::Type::Whole : Value::Type::Real;
+    // A packet's frames lie apart in the byte column: each is fetched some of them ahead.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = first; k < last; ++k) {
+        if (k + kAhead < last) __builtin_prefetch(&session.frames.frameBytes(slots[k + kAhead]));
+        const Value v = session.table.valueInRow(slots[k], r);
+        if (v.type() != wanted) return false;
+        if (s.whole) {
+            s.wholes.data[k] = v.asWhole();
+        } else {
+            s.reals.data[k] = v.asReal();
+        }
     }
     return true;
 }
@@ -105,34 +102,65 @@ void inTwo(bool split, Part part) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// Whether work over this many items gains from a second thread: a scan of a log's rows from a
+// million on, the values of a packet's rows (each a fetch from afar) from an eighth of that.
+bool splits(std::size_t items, std::size_t from) {
+    return items > from && std::thread::hardware_concurrency() >= 2;
+}
+constexpr std::size_t kSplitRows = 1 << 20;
+constexpr std::size_t kSplitValues = 1 << 17;
+
 }  // namespace
 
-bool numberSeriesOf(const Session& session, ParameterIndex index, NumberSeries& into) {
-    constexpr std::size_t kSplitRows = 1 << 20;
+const PacketRows& PacketRowCache::rowsOf(const Session& session, PacketKind kind) {
+    auto known = std::find_if(packets.begin(), packets.end(),
+                              [&](const auto& p) { return p.first == kind; });
+    if (known != packets.end() && known->second.revision == session.revision) return known->second;
+    const DecodedTable& table = session.table;
+    const std::size_t end = table.rowCount() + 1;
+    const std::size_t bounds[3] = {1, 1 + (end - 1) / 2, end};
+    std::size_t counts[2] = {0, 0};
+    inTwo(splits(end, kSplitRows),
+          [&](int h) { counts[h] = countRows(table, kind, bounds[h], bounds[h + 1]); });
+    PacketRows rows;
+    rows.revision = session.revision;
+    rows.slots = buffer<std::uint32_t>(counts[0] + counts[1]);
+    rows.timesMs = buffer<std::int64_t>(counts[0] + counts[1]);
+    inTwo(splits(end, kSplitRows), [&](int h) {
+        fillRows(session, kind, bounds[h], bounds[h + 1], h == 0 ? 0 : counts[0], rows);
+    });
+    if (known == packets.end()) known = packets.insert(packets.end(), {kind, PacketRows{}});
+    known->second = std::move(rows);
+    return known->second;
+}
+
+bool numberSeriesOf(const Session& session, ParameterIndex index, PacketRowCache& cache,
+                    NumberSeries& into) {
     const ParameterEntry* entry = findParameter(index);
     const ParameterRow* r = parameterRow(index);
     if (entry == nullptr || r == nullptr) return false;
-    const DecodedTable& table = session.table;
-    const std::size_t end = std::min(table.rowCount() + 1, table.stopRow(index));
-    const std::size_t middle = 1 + (end > 1 ? (end - 1) / 2 : 0);
-    const bool split = end > kSplitRows && std::thread::hardware_concurrency() >= 2;
-    const std::size_t bounds[3] = {1, middle, std::max(end, middle)};
-    std::size_t counts[2] = {0, 0};
-    inTwo(split,
-          [&](int h) { counts[h] = countRows(table, entry->kind, bounds[h], bounds[h + 1]); });
-    const std::size_t n = counts[0] + counts[1];
+    const PacketRows& rows = cache.rowsOf(session, entry->kind);
+    // The rows before the one where the parameter's scan stopped.
+    const std::size_t stop = session.table.stopRow(index);
+    const std::uint32_t* slots = rows.slots.data.get();
+    const auto n = static_cast<std::size_t>(
+        std::lower_bound(slots, slots + rows.slots.size, stop,
+                         [](std::uint32_t slot, std::size_t s) { return slot < s; }) -
+        slots);
     NumberSeries s;
-    std::size_t first = 1;  // the first value tells the kind of all
-    while (first < end && table.kind(first) != entry->kind) ++first;
-    s.whole = first < end && table.valueInRow(first, *r).type() == Value::Type::Whole;
+    s.whole = n > 0 && session.table.valueInRow(slots[0], *r).type() == Value::Type::Whole;
     s.slots = buffer<std::uint32_t>(n);
     s.timesMs = buffer<std::int64_t>(n);
     if (s.whole) s.wholes = buffer<std::int64_t>(n);
     if (!s.whole) s.reals = buffer<double>(n);
+    const std::size_t bounds[3] = {0, n / 2, n};
     std::atomic<bool> ok = true;
-    inTwo(split, [&](int h) {
-        if (!fill(session, *r, entry->kind, bounds[h], bounds[h + 1], h == 0 ? 0 : counts[0], s))
-            ok = false;
+    inTwo(splits(n, kSplitValues), [&](int h) {
+        const std::size_t first = bounds[h], last = bounds[h + 1];
+        std::copy(slots + first, slots + last, s.slots.data.get() + first);
+        std::copy(rows.timesMs.data.get() + first, rows.timesMs.data.get() + last,
+                  s.timesMs.data.get() + first);
+        if (!fillValues(session, *r, slots, first, last, s)) ok = false;
     });
     if (!ok) return false;
     into = std::move(s);

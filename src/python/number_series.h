@@ -1,12 +1,16 @@
-// A decoded parameter's series when its values are numbers of one kind, the common case: the
-// rows of its packet are counted first, so the times and values are written once into arrays of
-// their final size (no growing, no joining of parts), by two threads over two halves of the log.
-// No Python header here, so the series can be built with the interpreter's lock released.
+// A decoded parameter's series when its values are numbers of one kind, the common case. The
+// rows of its packet and their frame times are found once and kept (an analyst reads several
+// parameters of one packet, and the frame times are the costliest part to read, spread over
+// the whole log); each series then copies its rows' part of them and converts its values into
+// arrays of their final size, two threads over two halves of a long log. No Python header here,
+// so the series can be built with the interpreter's lock released.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "decode/parameter_row.h"
 
@@ -31,9 +35,23 @@ struct NumberSeries {
     Buffer<std::int64_t> wholes;
 };
 
+// The rows of a packet's frames and their frame times, as of a revision of the session.
+struct PacketRows {
+    std::uint64_t revision = 0;
+    Buffer<std::uint32_t> slots;
+    Buffer<std::int64_t> timesMs;
+};
+
+// The packet rows found so far, by packet kind; those of an older revision are found anew.
+struct PacketRowCache {
+    std::vector<std::pair<PacketKind, PacketRows>> packets;
+    const PacketRows& rowsOf(const Session& session, PacketKind kind);
+};
+
 // The series of a decoded index, as orvex-decode series lists it; false (and nothing in into)
 // when a row holds no value or values of another kind than the first one (texts, or whole and
 // real numbers mixed), which the general columns handle.
-bool numberSeriesOf(const Session& session, ParameterIndex index, NumberSeries& into);
+bool numberSeriesOf(const Session& session, ParameterIndex index, PacketRowCache& cache,
+                    NumberSeries& into);
 
 }  // namespace orvex::python

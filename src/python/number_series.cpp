@@ -112,7 +112,8 @@ constexpr std::size_t kSplitValues = 1 << 17;
 
 }  // namespace
 
-const PacketRows& PacketRowCache::rowsOf(const Session& session, PacketKind kind) {
+const PacketRows& PacketRowCache::rowsOf(const Session& session, PacketKind kind,
+                                         const Counted& counted, const Filled& filled) {
     auto known = std::find_if(packets.begin(), packets.end(),
                               [&](const auto& p) { return p.first == kind; });
     if (known != packets.end() && known->second.revision == session.revision) return known->second;
@@ -126,43 +127,76 @@ const PacketRows& PacketRowCache::rowsOf(const Session& session, PacketKind kind
     rows.revision = session.revision;
     rows.slots = buffer<std::uint32_t>(counts[0] + counts[1]);
     rows.timesMs = buffer<std::int64_t>(counts[0] + counts[1]);
+    if (counted) counted(counts[0] + counts[1]);
     inTwo(splits(end, kSplitRows), [&](int h) {
-        fillRows(session, kind, bounds[h], bounds[h + 1], h == 0 ? 0 : counts[0], rows);
+        const std::size_t at = h == 0 ? 0 : counts[0];
+        fillRows(session, kind, bounds[h], bounds[h + 1], at, rows);
+        if (filled) filled(rows, at, at + counts[h]);
     });
     if (known == packets.end()) known = packets.insert(packets.end(), {kind, PacketRows{}});
     known->second = std::move(rows);
     return known->second;
 }
 
+namespace {
+
+// Room for a series of at most n values, of the kind of the first one before the stop row.
+NumberSeries prepared(const Session& session, const ParameterRow& r, PacketKind kind,
+                      std::size_t stop, std::size_t n) {
+    NumberSeries s;
+    const std::size_t end = std::min(session.table.rowCount() + 1, stop);
+    std::size_t first = 1;
+    while (first < end && session.table.kind(first) != kind) ++first;
+    s.whole = first < end && session.table.valueInRow(first, r).type() == Value::Type::Whole;
+    s.slots = buffer<std::uint32_t>(n);
+    s.timesMs = buffer<std::int64_t>(n);
+    if (s.whole) s.wholes = buffer<std::int64_t>(n);
+    if (!s.whole) s.reals = buffer<double>(n);
+    return s;
+}
+
+}  // namespace
+
 bool numberSeriesOf(const Session& session, ParameterIndex index, PacketRowCache& cache,
                     NumberSeries& into) {
     const ParameterEntry* entry = findParameter(index);
     const ParameterRow* r = parameterRow(index);
     if (entry == nullptr || r == nullptr) return false;
-    const PacketRows& rows = cache.rowsOf(session, entry->kind);
-    // The rows before the one where the parameter's scan stopped.
     const std::size_t stop = session.table.stopRow(index);
+    NumberSeries s;
+    std::atomic<bool> ok = true;
+    // Positions [first, last) of the packet's rows: those before the stop row copied and
+    // converted. The first series of a packet does it as each thread has found its rows.
+    auto take = [&](const PacketRows& rows, std::size_t first, std::size_t last) {
+        const std::uint32_t* slots = rows.slots.data.get();
+        last = static_cast<std::size_t>(
+            std::lower_bound(slots + first, slots + last, stop,
+                             [](std::uint32_t slot, std::size_t s) { return slot < s; }) -
+            slots);
+        if (last <= first) return;
+        std::copy(slots + first, slots + last, s.slots.data.get() + first);
+        std::copy(rows.timesMs.data.get() + first, rows.timesMs.data.get() + last,
+                  s.timesMs.data.get() + first);
+        if (!fillValues(session, *r, slots, first, last, s)) ok = false;
+    };
+    bool taken = false;
+    const PacketRows& rows = cache.rowsOf(
+        session, entry->kind,
+        [&](std::size_t n) { s = prepared(session, *r, entry->kind, stop, n), taken = true; },
+        take);
     const std::uint32_t* slots = rows.slots.data.get();
     const auto n = static_cast<std::size_t>(
         std::lower_bound(slots, slots + rows.slots.size, stop,
                          [](std::uint32_t slot, std::size_t s) { return slot < s; }) -
         slots);
-    NumberSeries s;
-    s.whole = n > 0 && session.table.valueInRow(slots[0], *r).type() == Value::Type::Whole;
-    s.slots = buffer<std::uint32_t>(n);
-    s.timesMs = buffer<std::int64_t>(n);
-    if (s.whole) s.wholes = buffer<std::int64_t>(n);
-    if (!s.whole) s.reals = buffer<double>(n);
-    const std::size_t bounds[3] = {0, n / 2, n};
-    std::atomic<bool> ok = true;
-    inTwo(splits(n, kSplitValues), [&](int h) {
-        const std::size_t first = bounds[h], last = bounds[h + 1];
-        std::copy(slots + first, slots + last, s.slots.data.get() + first);
-        std::copy(rows.timesMs.data.get() + first, rows.timesMs.data.get() + last,
-                  s.timesMs.data.get() + first);
-        if (!fillValues(session, *r, slots, first, last, s)) ok = false;
-    });
+    if (!taken) {
+        s = prepared(session, *r, entry->kind, stop, n);
+        const std::size_t bounds[3] = {0, n / 2, n};
+        inTwo(splits(n, kSplitValues), [&](int h) { take(rows, bounds[h], bounds[h + 1]); });
+    }
     if (!ok) return false;
+    s.slots.size = s.timesMs.size = n;
+    (s.whole ? s.wholes.size : s.reals.size) = n;
     into = std::move(s);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,7 +46,14 @@ struct PacketRows {
 // The packet rows found so far, by packet kind; those of an older revision are found anew.
 struct PacketRowCache {
     std::vector<std::pair<PacketKind, PacketRows>> packets;
-    const PacketRows& rowsOf(const Session& session, PacketKind kind);
+    // Told the number of rows before they are written, then by each writing thread the
+    // positions [first, last) it wrote, so that a caller can use them at once.
+    using Counted = std::function<void(std::size_t rows)>;
+    using Filled = std::function<void(const PacketRows&, std::size_t first, std::size_t last)>;
+    // The rows of a packet: kept ones, or found now (and only then are counted and filled
+    // called).
+    const PacketRows& rowsOf(const Session& session, PacketKind kind, const Counted& counted = {},
+                             const Filled& filled = {});
 };
 
 // The series of a decoded index, as orvex-decode series lists it; false (and nothing in into)

@@ -28,7 +28,7 @@ namespace {
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // Where an input parameter's samples come from, and its last two of them.
-struct Source {
+struct alignas(64) Source {
     ParameterIndex index = 0;
     const DerivedSeries* series = nullptr;  // a derived input's series; null for a decoded one
     const ParameterRow* row = nullptr;      // a decoded input's row
@@ -61,13 +61,13 @@ std::size_t kindSlot(PacketKind kind) {
 
 }  // namespace
 
-struct DerivedEvaluator::Parameter {
+struct alignas(64) DerivedEvaluator::Parameter {
     const DerivedDefinition* definition = nullptr;
     std::unique_ptr<DerivedExpression> expression;
     std::vector<Source> sources;
     std::vector<std::size_t> sourceOf;  // by expression input
     // The later parameters that read this one: (their position, their source).
-    std::vector<std::pair<std::size_t, std::size_t>> readers;
+    std::vector<std::pair<Parameter*, Source*>> readers;
     DerivedSeries series;
     std::array<bool, 256>
         kinds{};                 // the packet kinds that carry an input, through derived ones too
@@ -122,15 +122,16 @@ double DerivedEvaluator::Parameter::sample(std::size_t row, std::int64_t time) {
 }
 
 // Parameters evaluated together in one pass, with the decoded inputs each packet kind carries.
-struct DerivedEvaluator::Lane {
-    // A decoded input of a parameter: its position and the source that holds the input.
-    using SourceRef = std::pair<std::size_t, std::size_t>;
+struct alignas(64) DerivedEvaluator::Lane {
+    // A decoded input of a parameter: the parameter and the source that holds the input.
+    using SourceRef = std::pair<Parameter*, Source*>;
     std::vector<std::size_t> members;  // positions, in evaluation order
+    std::vector<Parameter*> order;     // the members in that order
     std::array<std::vector<SourceRef>, 256> byKind{};
     std::vector<std::int8_t> codes;  // the packet kinds with inputs
     std::size_t weight = 0;          // inputs to evaluate, to balance the lanes
 
-    void add(std::size_t position, const Parameter& p) {
+    void add(std::size_t position, Parameter& p) {
         members.push_back(position);
         weight += p.sources.size();
         for (std::size_t k = 0; k < p.sources.size(); ++k) {
@@ -138,17 +139,16 @@ struct DerivedEvaluator::Lane {
             if (const PacketFamily* family = decoderFor(p.sources[k].index)) {
                 std::vector<SourceRef>& carried = byKind[kindSlot(family->kind)];
                 if (carried.empty()) codes.push_back(static_cast<std::int8_t>(family->kind));
-                carried.push_back({position, k});
+                carried.push_back({&p, &p.sources[k]});
             }
         }
     }
     void extend(const FrameStore& frames, const DecodedTable& table, std::size_t from,
-                std::size_t to, const std::vector<std::unique_ptr<Parameter>>& parameters);
+                std::size_t to);
     // The rows in [first, last) of a packet kind that carries one of the lane's inputs.
     void collect(const DecodedTable& table, std::size_t first, std::size_t last,
                  std::vector<std::size_t>& rows) const;
-    void evaluateRow(const FrameStore& frames, const DecodedTable& table, std::size_t row,
-                     const std::vector<std::unique_ptr<Parameter>>& parameters);
+    void evaluateRow(const FrameStore& frames, const DecodedTable& table, std::size_t row);
 };
 
 void DerivedEvaluator::Lane::collect(const DecodedTable& table, std::size_t first, std::size_t last,
@@ -175,40 +175,37 @@ void DerivedEvaluator::Lane::collect(const DecodedTable& table, std::size_t firs
     }
 }
 
-void DerivedEvaluator::Lane::evaluateRow(
-    const FrameStore& frames, const DecodedTable& table, std::size_t row,
-    const std::vector<std::unique_ptr<Parameter>>& parameters) {
+void DerivedEvaluator::Lane::evaluateRow(const FrameStore& frames, const DecodedTable& table,
+                                         std::size_t row) {
     std::int64_t time = 0;
     bool timed = false;
     const FrameBytes& bytes = frames.frameBytes(row);
-    for (const auto& [position, k] : byKind[kindSlot(table.kind(row))]) {
-        Source& s = parameters[position]->sources[k];
+    for (const auto& [p, source] : byKind[kindSlot(table.kind(row))]) {
+        Source& s = *source;
         double v = 0;
         // The row's own conversion of the frame's bytes: what table.value gives, without
         // looking the parameter up again at every frame.
         if (row >= table.stopRow(s.index) || !numberOf(s.row->convert(bytes), v)) continue;
         if (!timed) time = frames.frameTime(row).seconds, timed = true;
         s.take(v, time);
-        parameters[position]->carried = true;
+        p->carried = true;
     }
     if (!timed) return;
     // In evaluation order: a parameter's sample reaches the later ones that read it.
-    for (const std::size_t position : members) {
-        Parameter& p = *parameters[position];
-        if (!p.carried) continue;
-        p.carried = false;
-        const double v = p.sample(row, time);
+    for (Parameter* p : order) {
+        if (!p->carried) continue;
+        p->carried = false;
+        const double v = p->sample(row, time);
         if (std::isnan(v)) continue;
-        for (const auto& [reader, k] : p.readers) {
-            parameters[reader]->sources[k].take(v, time);
-            parameters[reader]->carried = true;
+        for (const auto& [reader, source] : p->readers) {
+            source->take(v, time);
+            reader->carried = true;
         }
     }
 }
 
 void DerivedEvaluator::Lane::extend(const FrameStore& frames, const DecodedTable& table,
-                                    std::size_t from, std::size_t to,
-                                    const std::vector<std::unique_ptr<Parameter>>& parameters) {
+                                    std::size_t from, std::size_t to) {
     // One pass over the new rows for all the lane's parameters, so that a frame's bytes and time
     // are read once however many parameters use them. The rows that carry inputs are found a
     // stretch at a time; their frames lie apart in the byte column, so each is fetched a few
@@ -223,7 +220,7 @@ void DerivedEvaluator::Lane::extend(const FrameStore& frames, const DecodedTable
         }
         for (std::size_t j = 0; j < rows.size(); ++j) {
             if (j + kAhead < rows.size()) __builtin_prefetch(&frames.frameBytes(rows[j + kAhead]));
-            evaluateRow(frames, table, rows[j], parameters);
+            evaluateRow(frames, table, rows[j]);
         }
     }
 }
@@ -266,7 +263,7 @@ DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions, D
             for (std::size_t q = 0; q < position; ++q) {
                 Parameter& read = *parameters_[q];
                 if (read.definition->index != p->sources[k].index) continue;
-                read.readers.emplace_back(position, k);
+                read.readers.emplace_back(p.get(), &p->sources[k]);
                 component[root(position)] = root(q);
                 for (std::size_t kind = 0; kind < 256; ++kind) p->kinds[kind] |= read.kinds[kind];
             }
@@ -301,7 +298,10 @@ void DerivedEvaluator::assignLanes(const std::vector<std::size_t>& componentOf) 
         for (const std::size_t q : g) lane.add(q, *parameters_[q]);
     }
     // Each lane evaluates its members in the order of the definitions.
-    for (const auto& lane : lanes_) std::sort(lane->members.begin(), lane->members.end());
+    for (const auto& lane : lanes_) {
+        std::sort(lane->members.begin(), lane->members.end());
+        for (const std::size_t q : lane->members) lane->order.push_back(parameters_[q].get());
+    }
 }
 
 DerivedEvaluator::~DerivedEvaluator() = default;
@@ -345,13 +345,13 @@ void DerivedEvaluator::extend(const FrameStore& frames, const DecodedTable& tabl
         std::exception_ptr failure;
         std::thread helper([&] {
             try {
-                lanes_[1]->extend(frames, table, from, to, parameters_);
+                lanes_[1]->extend(frames, table, from, to);
             } catch (...) {
                 failure = std::current_exception();
             }
         });
         try {
-            lanes_[0]->extend(frames, table, from, to, parameters_);
+            lanes_[0]->extend(frames, table, from, to);
         } catch (...) {
             helper.join();
             throw;
@@ -359,7 +359,7 @@ void DerivedEvaluator::extend(const FrameStore& frames, const DecodedTable& tabl
         helper.join();
         if (failure) std::rethrow_exception(failure);
     } else {
-        for (const auto& lane : lanes_) lane->extend(frames, table, from, to, parameters_);
+        for (const auto& lane : lanes_) lane->extend(frames, table, from, to);
     }
     rowsDone_ = to;
 }

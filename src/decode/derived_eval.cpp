@@ -70,10 +70,9 @@ struct alignas(64) DerivedEvaluator::Parameter {
     std::vector<std::pair<Parameter*, Source*>> readers;
     DerivedSeries series;
     std::array<bool, 256>
-        kinds{};                 // the packet kinds that carry an input, through derived ones too
-    bool carried = false;        // the frame being evaluated carries one of its inputs
-    std::vector<double> values;  // the inputs' values at the frame being evaluated
-    bool evaluated = false;      // result holds the evaluation of the expression's inputs now set
+        kinds{};             // the packet kinds that carry an input, through derived ones too
+    bool carried = false;    // the frame being evaluated carries one of its inputs
+    bool evaluated = false;  // result holds the evaluation of the expression's inputs now set
     double result = 0;
 
     // A sample at row from the inputs' latest values, if they make one; its value, or NaN.
@@ -92,22 +91,20 @@ double DerivedEvaluator::Parameter::sample(std::size_t row, std::int64_t time) {
         const Source& s = sources[sourceOf[i]];
         if (s.samples < (inputs[i].rate ? 2 : 1)) return NAN;
         if (static_cast<double>(time - s.time) > definition->maxAge) return NAN;
-        double v = s.value;
-        if (inputs[i].rate) {
-            if (s.time == s.previousTime) {  // a change within one second has no rate
-                ++series.domainErrors;
-                return NAN;
-            }
-            v = (s.value - s.previous) / static_cast<double>(s.time - s.previousTime);
+        if (inputs[i].rate && s.time == s.previousTime) {  // a change within one second has no rate
+            ++series.domainErrors;
+            return NAN;
         }
-        values[i] = v;
     }
     bool same = evaluated;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Source& s = sources[sourceOf[i]];
+        const double v = inputs[i].rate
+                             ? (s.value - s.previous) / static_cast<double>(s.time - s.previousTime)
+                             : s.value;
         double& input = expression->input(i);
-        same =
-            same && std::bit_cast<std::uint64_t>(input) == std::bit_cast<std::uint64_t>(values[i]);
-        input = values[i];
+        same = same && std::bit_cast<std::uint64_t>(input) == std::bit_cast<std::uint64_t>(v);
+        input = v;
     }
     // The functions an expression can call keep no state, so the same inputs give the result of
     // the last evaluation again: telemetry often repeats its values for many frames.
@@ -240,7 +237,6 @@ DerivedEvaluator::DerivedEvaluator(std::vector<DerivedDefinition> definitions, D
         p->definition = &d;
         std::string problem;
         p->expression = DerivedExpression::compile(d.expression, problem);
-        p->values.resize(p->expression->inputs().size());
         for (const DerivedInput& in : p->expression->inputs()) {
             auto same = [&](const Source& s) { return s.index == in.index; };
             auto it = std::find_if(p->sources.begin(), p->sources.end(), same);

@@ -321,8 +321,24 @@ void makeRoom(std::vector<T>& values, std::size_t n) {
 }  // namespace
 
 void DerivedEvaluator::reserve(const DecodedTable& table, std::size_t from, std::size_t to) {
-    std::array<std::size_t, 256> rows{};  // by packet kind
-    for (std::size_t row = from; row <= to; ++row) ++rows[kindSlot(table.kind(row))];
+    std::array<std::size_t, 256> rows{};  // by packet kind, of the kinds that carry inputs
+    std::vector<std::int8_t> codes;
+    for (const auto& lane : lanes_)
+        codes.insert(codes.end(), lane->codes.begin(), lane->codes.end());
+    const std::int8_t* kinds = table.kindColumn() + (from - 1);
+    const std::size_t n = to + 1 - from;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= n; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + at));
+        for (const std::int8_t code : codes) {
+            const auto same = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(code))));
+            rows[static_cast<std::uint8_t>(code)] += static_cast<std::size_t>(std::popcount(same));
+        }
+    }
+#endif
+    for (; at < n; ++at) ++rows[static_cast<std::uint8_t>(kinds[at])];
     for (const auto& p : parameters_) {
         std::size_t carrying = 0;  // at most a sample a carrying row
         for (std::size_t kind = 0; kind < 256; ++kind) carrying += p->kinds[kind] ? rows[kind] : 0;

@@ -168,37 +168,17 @@ void BM_DecodePass(benchmark::State& state) {
     reportFrames(state, frames);
 }
 
-// Five derived parameters of the shipped example's kind: two of one packet, two packets, a rate,
-// a chain through another derived parameter.
-constexpr const char* kFiveDerived = R"toml([[derived]]
-index = 1001
-caption = "Battery Power"
-expression = "p33 * p37 / 1000"
-[[derived]]
-index = 1002
-caption = "Vbus Drop EPS-OBC"
-expression = "p70 - p341"
-max_age = 120
-[[derived]]
-index = 1003
-caption = "Battery Voltage Rate"
-expression = "rate(p33)"
-[[derived]]
-index = 1004
-caption = "SA Y+ Power"
-expression = "p97 * p96 / 1000"
-[[derived]]
-index = 1005
-caption = "Battery Energy Share"
-expression = "p1001 > 0 ? p1001 / (p1004 + 0.001) : 0"
-)toml";
+// The five derived parameters of bench/five_derived.toml.
+orvex::DerivedRead fiveDerived() {
+    return orvex::readDerivedFile(ORVEX_FIVE_DERIVED_PATH);
+}
 
 // BM_LoadDecodeAll with five derived parameters evaluated after the decode pass: what
 // `orvex-decode current --derived FILE` costs against `current`.
 void BM_LoadDecodeAllDerived(benchmark::State& state) {
     const std::int64_t frames = state.range(0);
     const std::string& path = simulatedLog(static_cast<std::size_t>(frames));
-    const orvex::DerivedRead five = orvex::readDerived(kFiveDerived, "bench");
+    const orvex::DerivedRead five = fiveDerived();
     if (!five.problems.empty() || five.definitions.size() != 5) {
         state.SkipWithError("the five derived parameters do not read");
         return;
@@ -225,8 +205,7 @@ void BM_LoadDecodeAllDerived(benchmark::State& state) {
 void BM_DerivedEvaluate(benchmark::State& state) {
     const std::int64_t frames = state.range(0);
     orvex::Session& session = loadedSession(frames);
-    orvex::useDerivedDefinitions(session, orvex::readDerived(kFiveDerived, "bench").definitions,
-                                 "bench");
+    orvex::useDerivedDefinitions(session, fiveDerived().definitions, "bench");
     for (auto _ : state) {
         orvex::updateDerived(session, true);
         benchmark::DoNotOptimize(orvex::derivedSeries(session, 1005).rows.size());

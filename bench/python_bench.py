@@ -2,7 +2,8 @@
 """The Python module against orvex-decode on the same logs, in the same run.
 
 For each log: the best wall time of `orvex-decode current LOG` and its peak resident memory, and
-in a fresh interpreter the best time of orvex.load(LOG), of series(33) and of table([33, 37, 69])
+in a fresh interpreter the best time of orvex.load(LOG), the time of the first series(33) (which
+also finds its packet's rows), the best of the later ones and of table([33, 37, 69])
 (a DataFrame when pandas is there), their wall and processor times (the latter
 tells what a busy machine's wall time hides), with that process's peak resident memory after the load (and
 less what the interpreter held before it), and at the end (with the series and table made). Prints one table with the ratios and the goals.
@@ -38,9 +39,12 @@ def best(f, name=None):
     return min(times), value
 load, log = best(lambda: orvex.load(path), "load")
 loaded = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+start = time.perf_counter()
+log.series(33)  # the first of a packet also finds the packet's rows, which the Log then keeps
+first = time.perf_counter() - start
 series, (t, v) = best(lambda: log.series(33), "series")
 table, df = best(lambda: log.table([33, 37, 69]), "table")
-print(json.dumps({"load": load, "series": series, "table": table, "frames": log.frames,
+print(json.dumps({"load": load, "series": series, "series_first": first, "table": table, "frames": log.frames,
                   "rows": len(df), "load_cpu": cpu["load"], "series_cpu": cpu["series"], "table_cpu": cpu["table"], "before_kb": before, "loaded_kb": loaded,
                   "peak_kb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}))
 """
@@ -72,7 +76,8 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("logs", nargs="+")
     a = ap.parse_args()
-    print(f"{'frames':>10} {'decode s':>9} {'load s':>8} {'ratio':>6} {'cpu':>6} {'series ms':>10} "
+    print(f"{'frames':>10} {'decode s':>9} {'load s':>8} {'ratio':>6} {'cpu':>6} {'first ms':>9} "
+          f"{'series ms':>10} "
           f"{'cpu ms':>8} {'table s':>8} {'cpu s':>8} {'CLI MB':>7} {'py MB':>7} {'ratio':>6} {'py-base MB':>10} "
           f"{'+table MB':>8}")
     for log in a.logs:
@@ -81,7 +86,7 @@ def main():
         cli_cpu = min(r[2] for r in cli)
         m = module_run(a.python, a.pythonpath, log, a.runs)
         print(f"{m['frames']:>10} {cli_time:>9.3f} {m['load']:>8.3f} {m['load'] / cli_time:>6.2f} "
-              f"{m['load_cpu'] / cli_cpu:>6.2f} "
+              f"{m['load_cpu'] / cli_cpu:>6.2f} {m['series_first'] * 1000:>9.1f} "
               f"{m['series'] * 1000:>10.1f} {m['series_cpu'] * 1000:>8.1f} {m['table']:>8.3f} "
               f"{m['table_cpu']:>8.3f} {cli_kb / 1024:>7.0f} "
               f"{m['loaded_kb'] / 1024:>7.0f} {m['loaded_kb'] / cli_kb:>6.2f} "

@@ -34,6 +34,8 @@ class DecodedTable {
     }
 
     PacketKind kind(std::size_t row) const { return static_cast<PacketKind>(kinds_[row - 1]); }
+    // The kinds of all rows, row 1 first: a scan for one packet's rows compares them in bulk.
+    const std::int8_t* kindColumn() const { return kinds_.data(); }
     // The value of an index in a row; an empty value where none was decoded.
     Value value(std::size_t row, ParameterIndex index) const;
     // value(row, r.index) for a row the caller knows to hold a frame of r's packet: what an

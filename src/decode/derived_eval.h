@@ -6,7 +6,6 @@
 // latest values, so frames appended to a followed log cost what they cost in a load.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -33,10 +32,19 @@ struct DerivedInputSample {
     std::size_t previousRow = 0;  // rate: slot of the sample before
 };
 
+// From how many new rows on extend evaluates parameters that do not read one another on two
+// threads, and reserves the series' room for the samples the rows can give at once. Neither
+// changes a result.
+struct DerivedTuning {
+    std::size_t parallelRows = std::size_t{1} << 18;
+    std::size_t reserveRows = std::size_t{1} << 16;
+};
+
 class DerivedEvaluator {
   public:
     // definitions in evaluation order, as readDerived gives them.
-    explicit DerivedEvaluator(std::vector<DerivedDefinition> definitions);
+    explicit DerivedEvaluator(std::vector<DerivedDefinition> definitions,
+                              DerivedTuning tuning = DerivedTuning());
     ~DerivedEvaluator();
     DerivedEvaluator(DerivedEvaluator&&) noexcept;
     DerivedEvaluator& operator=(DerivedEvaluator&&) noexcept;
@@ -59,11 +67,14 @@ class DerivedEvaluator {
 
   private:
     struct Parameter;
-    // A decoded input of a parameter: its position and the source that holds the input.
-    using SourceRef = std::pair<std::size_t, std::size_t>;
+    struct Lane;
+    void assignLanes(const std::vector<std::size_t>& componentOf);
+    void reserve(const DecodedTable& table, std::size_t from, std::size_t to);
     std::vector<DerivedDefinition> definitions_;
     std::vector<std::unique_ptr<Parameter>> parameters_;
-    std::array<std::vector<SourceRef>, 256> byKind_{};  // the decoded inputs a packet kind carries
+    // Parameters that read one another share a lane; lanes are evaluated independently.
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    DerivedTuning tuning_;
     std::size_t rowsDone_ = 0;
 };
 

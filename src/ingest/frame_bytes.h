@@ -88,6 +88,9 @@ inline constexpr DateValue kZeroDate{-2209161600};
 
 // Rounds half to even; outside the signed 32-bit range gives the zero date.
 DateValue unixSecondsToDate(double seconds);
+// unixSecondsToDate(ms / 1000.0) worked out in integers, for the millions of receive times a
+// long log's frame times are read from.
+DateValue unixMillisecondsToDate(std::int64_t ms);
 // DD.MM.YYYY hh:mm:ss, always 19 characters for years 0 to 9999.
 inline constexpr std::size_t kFrameTimeTextWidth = 19;
 std::string frameTimeText(DateValue date);

@@ -98,7 +98,7 @@ std::string_view FrameStore::keptLine(std::size_t i) const {
 
 DateValue FrameStore::frameTime(std::size_t i) const {
     if (!isStandard(i)) return {kept(i).frameTime};
-    DateValue t = unixSecondsToDate(static_cast<double>(receiveMs_[i - 1]) / 1000);
+    DateValue t = unixMillisecondsToDate(receiveMs_[i - 1]);
     t.seconds += shifts_[i - 1];
     return t;
 }

@@ -9,6 +9,7 @@
 
 #include "decode/limits.h"
 #include "ingest/log_loader.h"
+#include "number_series.h"
 #include "session/load_logs.h"
 #include "session/session.h"
 
@@ -24,6 +25,8 @@ struct LoadedLog {
     LimitSet limits;
     std::vector<std::string> paths;  // as given
     std::string error;               // why the load failed, or empty
+    // The rows of the packets whose series were read; emptied whenever the session is replaced.
+    PacketRowCache packetRows;
 };
 
 struct LoadRequest {

@@ -12,6 +12,7 @@
 #include "ingest/display_text.h"
 #include "loaded_log.h"
 #include "log_columns.h"
+#include "number_series.h"
 #include "numpy_arrays.h"
 #include "session/derived_parameters.h"
 #include "session/excursions.h"
@@ -103,9 +104,16 @@ py::dict report(const LoadedLog& log) {
     return d;
 }
 
-py::tuple series(const LoadedLog& log, ParameterIndex index) {
-    Series s = checkedParameter(log.session, index) != nullptr ? derivedSeriesOf(log.session, index)
-                                                               : seriesOf(log.session, index);
+py::tuple series(LoadedLog& log, ParameterIndex index) {
+    const bool derived = checkedParameter(log.session, index) != nullptr;
+    if (NumberSeries n; !derived && numberSeriesOf(log.session, index, log.packetRows, n)) {
+        py::array values = n.whole ? bufferArray(std::move(n.wholes), py::dtype::of<std::int64_t>())
+                                   : bufferArray(std::move(n.reals), py::dtype::of<double>());
+        py::array times = bufferArray(std::move(n.timesMs), py::dtype("datetime64[ms]"));
+        return py::make_tuple(times, values,
+                              bufferArray(std::move(n.slots), py::dtype::of<std::uint32_t>()));
+    }
+    Series s = derived ? derivedSeriesOf(log.session, index) : seriesOf(log.session, index);
     py::array slots = ownedArray(std::move(s.rows.slots));
     return py::make_tuple(timeArray(std::move(s.rows.timesMs)), valueArray(std::move(s.values)),
                           slots);
@@ -225,6 +233,7 @@ void startFollow(LoadedLog& log) {
         return;
     }
     log.session = std::move(followed);
+    log.packetRows = {};  // another session: its revisions start anew
     log.report = result.report;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log_columns.h"
+#include "number_series.h"
 
 namespace orvex::python {
 
@@ -29,6 +30,15 @@ py::array ownedArray(std::vector<T>&& values, const py::dtype& dtype) {
 template <typename T>
 py::array ownedArray(std::vector<T>&& values) {
     return ownedArray(std::move(values), py::dtype::of<T>());
+}
+
+// An array that takes the buffer's memory over.
+template <typename T>
+py::array bufferArray(Buffer<T>&& values, const py::dtype& dtype) {
+    py::capsule base(values.data.get(), [](void* p) { delete[] static_cast<T*>(p); });
+    T* held = values.data.release();
+    const auto n = static_cast<py::ssize_t>(values.size);
+    return py::array(dtype, {n}, {static_cast<py::ssize_t>(sizeof(T))}, held, base);
 }
 
 // Frame times as numpy.datetime64[ms].

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,50 @@ TEST(UnixSecondsToDate, RoundsHalfToEvenAndKeepsTheSigned32BitRange) {
         {1331942400.4999, "17.03.2012 00:00:00"}};
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(frameTimeText(unixSecondsToDate(seconds)), text) << seconds;
+    }
+}
+
+// The integer conversion of receive times against the one through doubles it replaces: the
+// halves either way of zero and of the 32-bit limits, and random times of several magnitudes.
+TEST(UnixMillisecondsToDate, EqualsTheConversionThroughDoubles) {
+    std::vector<std::int64_t> ms = {0,
+                                    499,
+                                    500,
+                                    501,
+                                    1500,
+                                    2500,
+                                    -499,
+                                    -500,
+                                    -501,
+                                    -1500,
+                                    -2500,
+                                    999,
+                                    -999,
+                                    1000,
+                                    -1000,
+                                    1331942400500LL,
+                                    1331942401500LL,
+                                    1331942400499LL,
+                                    2147483647499LL,
+                                    2147483647500LL,
+                                    2147483648000LL,
+                                    -2147483648500LL,
+                                    -2147483648499LL,
+                                    -2147483649000LL,
+                                    INT64_MAX,
+                                    INT64_MIN,
+                                    999'999'999'999'999'500LL};
+    std::mt19937_64 random(7);
+    for (const std::int64_t scale : {1000LL, 10'000'000'000'000LL, 4'000'000'000'000'000LL}) {
+        std::uniform_int_distribution<std::int64_t> pick(-scale, scale);
+        for (int n = 0; n < 20000; ++n) {
+            const std::int64_t t = pick(random);
+            ms.push_back(t);
+            ms.push_back(t - t % 1000 + 500);  // a half exactly
+        }
+    }
+    for (const std::int64_t t : ms) {
+        EXPECT_EQ(unixMillisecondsToDate(t), unixSecondsToDate(static_cast<double>(t) / 1000)) << t;
     }
 }
 

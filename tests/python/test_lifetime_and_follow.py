@@ -93,6 +93,7 @@ def test_follow_yields_the_frames_appended(sample_log, tmp_path):
     path.write_bytes(b"".join(all_lines[:1000]))
     log = orvex.load(path)
     assert log.frames == 1000
+    before, _ = log.series(33)  # the Log keeps the packet's rows as of 1000 frames
     whole = orvex.load(sample_log).table([33, 69])
     expected = whole[(whole["row"] > 1000) & (whole["row"] <= 1500)]
     follower = log.follow([33, 69], interval=0.05, timeout=BOUND)
@@ -111,7 +112,11 @@ def test_follow_yields_the_frames_appended(sample_log, tmp_path):
     # The Log follows too: its series is that of the first 1500 lines loaded at once.
     part = tmp_path / "part.log"
     part.write_bytes(b"".join(all_lines[:1500]))
-    np.testing.assert_array_equal(log.series(33)[1], orvex.load(part).series(33)[1])
+    fresh = orvex.load(part)
+    for followed, loaded_at_once in zip(log.series(33), fresh.series(33)):
+        np.testing.assert_array_equal(followed, loaded_at_once)
+    np.testing.assert_array_equal(log.series_rows(33), fresh.series_rows(33))
+    assert len(log.series(33)[0]) > len(before)
     follower.close()
 
 

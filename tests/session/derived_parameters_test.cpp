@@ -40,6 +40,9 @@ const std::vector<Formula>& formulas() {
         {"rate(p33)", {{33, true}}, [](auto& v) { return v[0]; }},
         {"p97 / (p99 - 20)", {{97}, {99}}, [](auto& v) { return v[0] / (v[1] - 20); }, 30},
         {"sqrt(p33 - 4)", {{33}}, [](auto& v) { return std::sqrt(v[0] - 4); }},
+        // Chains through derived parameters of two packets, which keep them on one thread.
+        {"p1001 - 2 * p1002", {{1001}, {1002}}, [](auto& v) { return v[0] - 2 * v[1]; }},
+        {"rate(p1006) + p37", {{1006, true}, {37}}, [](auto& v) { return v[0] + v[1]; }, 90},
     };
     return all;
 }
@@ -54,23 +57,36 @@ std::string derivedFile() {
     return text;
 }
 
-// Frame by frame, through the table's plain per-value questions.
-DerivedSeries reference(const Session& s, const Formula& f) {
+// Frame by frame, through the table's plain per-value questions; a derived input is the
+// reference series of the formula it names, already made.
+DerivedSeries reference(const Session& s, const Formula& f,
+                        const std::vector<DerivedSeries>& earlier) {
     DerivedSeries out;
     struct Latest {
         int samples = 0;
         double value = 0, previous = 0;
         std::int64_t time = 0, previousTime = 0;
     };
+    auto valueAt = [&](ParameterIndex index, std::size_t row, double& x) {
+        if (isDerivedIndex(index)) {
+            const DerivedSeries& d = earlier.at(static_cast<std::size_t>(index - 1001));
+            const auto at = std::lower_bound(d.rows.begin(), d.rows.end(), row);
+            if (at == d.rows.end() || *at != row) return false;
+            x = d.values[static_cast<std::size_t>(at - d.rows.begin())];
+            return true;
+        }
+        if (!s.table.hasValue(row, index)) return false;
+        const Value v = s.table.value(row, index);
+        x = v.type() == Value::Type::Whole ? static_cast<double>(v.asWhole()) : v.asReal();
+        return true;
+    };
     std::vector<Latest> latest(f.inputs.size());
     for (std::size_t row = 1; row <= s.table.rowCount(); ++row) {
         const std::int64_t t = s.frames.frameTime(row).seconds;
         bool carried = false;
         for (std::size_t i = 0; i < f.inputs.size(); ++i) {
-            if (!s.table.hasValue(row, f.inputs[i].index)) continue;
-            const Value v = s.table.value(row, f.inputs[i].index);
-            const double x =
-                v.type() == Value::Type::Whole ? static_cast<double>(v.asWhole()) : v.asReal();
+            double x = 0;
+            if (!valueAt(f.inputs[i].index, row, x)) continue;
             Latest& l = latest[i];
             l = {l.samples + 1, x, l.value, t, l.time};
             carried = true;
@@ -108,19 +124,28 @@ void expectSameSeries(const DerivedSeries& a, const DerivedSeries& b, const std:
     EXPECT_EQ(a.domainErrors, b.domainErrors) << what;
 }
 
+// The evaluation as a load runs it, and with the independent parameters on two threads and the
+// series' room reserved even for these short logs, against the frame-by-frame reference.
 TEST(DerivedProperty, OnePassEvaluationEqualsAFrameByFrameReference) {
+    const std::vector<DerivedDefinition> definitions = readDerived(derivedFile(), "f").definitions;
+    ASSERT_EQ(definitions.size(), formulas().size());
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         test::TempDir dir;
         Session session;
-        useDerivedDefinitions(session, readDerived(derivedFile(), "f").definitions, "f");
+        useDerivedDefinitions(session, definitions, "f");
         const int lines = 2000 + static_cast<int>(seed) * 1500;  // beyond one bulk of samples
         ASSERT_TRUE(openLog(session, dir.writeFile("x.log", simulatedLog(seed, lines))).ok);
+        DerivedEvaluator threaded(definitions, DerivedTuning{.parallelRows = 1, .reserveRows = 1});
+        threaded.extend(session.frames, session.table);
+        std::vector<DerivedSeries> expected;
         for (std::size_t k = 0; k < formulas().size(); ++k) {
             const std::string what =
                 "seed " + std::to_string(seed) + " " + formulas()[k].expression;
-            const DerivedSeries& bulk = derivedSeries(session, static_cast<int>(1001 + k));
-            EXPECT_FALSE(bulk.rows.empty()) << what;
-            expectSameSeries(bulk, reference(session, formulas()[k]), what);
+            const auto index = static_cast<ParameterIndex>(1001 + k);
+            expected.push_back(reference(session, formulas()[k], expected));
+            EXPECT_FALSE(expected.back().rows.empty()) << what;
+            expectSameSeries(derivedSeries(session, index), expected.back(), what);
+            expectSameSeries(threaded.series(index), expected.back(), what + " (two threads)");
         }
     }
 }

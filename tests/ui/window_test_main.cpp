@@ -38,10 +38,7 @@ bool registerWindowTest(std::string_view sourceFile, WindowTestFactory factory) 
 }  // namespace orvex::test
 
 int main(int argc, char* argv[]) {
-    // As QTEST_MAIN does for a widgets test: the application first, with 96 dpi fonts.
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-
+    // The class is looked up first, so that a wrong name is told without needing a display.
     const auto& tests = orvex::test::windowTests();
     const auto test = argc >= 2 ? tests.find(std::string_view(argv[1])) : tests.end();
     if (test == tests.end()) {
@@ -50,8 +47,14 @@ int main(int argc, char* argv[]) {
         for (const auto& [name, factory] : tests) std::fprintf(stderr, "  %s\n", name.c_str());
         return 2;
     }
-    const std::unique_ptr<QObject> object = test->second();
     std::vector<char*> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);
-    return QTest::qExec(object.get(), static_cast<int>(arguments.size()), arguments.data());
+    int count = static_cast<int>(arguments.size());
+
+    // As QTEST_MAIN does for a widgets test: the application first, with 96 dpi fonts, then the
+    // test object.
+    QApplication app(count, arguments.data());
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    const std::unique_ptr<QObject> object = test->second();
+    return QTest::qExec(object.get(), count, arguments.data());
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ui/main_window.h"
+#include "window_test_main.h"
 
 using orvex::ui::AboutBox;
 
@@ -67,5 +68,5 @@ void AboutBoxTest::infoCommandReusesTheOpenBox() {
     QVERIFY(box->isVisible());
 }
 
-QTEST_MAIN(AboutBoxTest)
+ORVEX_WINDOW_TEST(AboutBoxTest)
 #include "about_box_test.moc"

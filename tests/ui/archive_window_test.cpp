@@ -18,6 +18,7 @@
 #include "ui/csv_dialog.h"
 #include "ui/logs_dialog.h"
 #include "ui/main_window.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ui::MainWindow;
@@ -216,5 +217,5 @@ void ArchiveWindowTest::loadReportNamesFileAndLine() {
              qPrintable(report->informativeText()));
 }
 
-QTEST_MAIN(ArchiveWindowTest)
+ORVEX_WINDOW_TEST(ArchiveWindowTest)
 #include "archive_window_test.moc"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "session/chart_series.h"
+#include "window_test_main.h"
 
 using orvex::ui::ChartView;
 
@@ -367,5 +368,5 @@ class ChartViewTest : public QObject {
     ChartView* view_ = nullptr;
 };
 
-QTEST_MAIN(ChartViewTest)
+ORVEX_WINDOW_TEST(ChartViewTest)
 #include "chart_view_test.moc"

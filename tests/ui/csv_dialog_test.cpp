@@ -14,6 +14,7 @@
 
 #include "test_support.h"
 #include "ui/main_window.h"
+#include "window_test_main.h"
 
 using orvex::ui::CsvDialog;
 using orvex::ui::MainWindow;
@@ -116,5 +117,5 @@ void CsvDialogTest::withoutALogSaysSo() {
     }
 }
 
-QTEST_MAIN(CsvDialogTest)
+ORVEX_WINDOW_TEST(CsvDialogTest)
 #include "csv_dialog_test.moc"

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "session/cube_shading.h"
+#include "window_test_main.h"
 
 using orvex::ui::CubeView;
 
@@ -117,5 +118,5 @@ class CubeViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(CubeViewTest)
+ORVEX_WINDOW_TEST(CubeViewTest)
 #include "cube_view_test.moc"

@@ -23,6 +23,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
+#include "window_test_main.h"
 
 using orvex::ui::DerivedDialog;
 using orvex::ui::MainWindow;
@@ -230,5 +231,5 @@ void DerivedDialogTest::workspacesNameTheDerivedFileTheyCameFrom() {
     QVERIFY2(err.contains(inUse.toUtf8()) && err.contains("cannot be read"), err.constData());
 }
 
-QTEST_MAIN(DerivedDialogTest)
+ORVEX_WINDOW_TEST(DerivedDialogTest)
 #include "derived_dialog_test.moc"

@@ -30,6 +30,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ParameterIndex;
@@ -290,5 +291,5 @@ void FollowViewsTest::compareWithCommandLine() {
     }
 }
 
-QTEST_MAIN(FollowViewsTest)
+ORVEX_WINDOW_TEST(FollowViewsTest)
 #include "follow_views_test.moc"

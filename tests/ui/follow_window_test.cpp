@@ -25,6 +25,7 @@
 #include "ui/frame_selector.h"
 #include "ui/log_follower.h"
 #include "ui/main_window.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ui::MainWindow;
@@ -289,5 +290,5 @@ void FollowWindowTest::pollFindsChangesTheWatcherMissed() {
     QTRY_COMPARE_WITH_TIMEOUT(frameCount(), QStringLiteral("66 frames"), kPatienceMs);
 }
 
-QTEST_MAIN(FollowWindowTest)
+ORVEX_WINDOW_TEST(FollowWindowTest)
 #include "follow_window_test.moc"

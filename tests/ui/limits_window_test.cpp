@@ -27,6 +27,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::LimitState;
@@ -354,5 +355,5 @@ void LimitsWindowTest::exitAndEscapeCloseWhatTheySay() {
         QVERIFY2(!w->isVisible() || w->inherits("QMenu"), qPrintable(w->objectName()));
 }
 
-QTEST_MAIN(LimitsWindowTest)
+ORVEX_WINDOW_TEST(LimitsWindowTest)
 #include "limits_window_test.moc"

@@ -25,6 +25,7 @@
 #include "test_support.h"
 #include "ui/chart_view.h"
 #include "ui/cube_view.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ui::MainWindow;
@@ -332,5 +333,5 @@ void MainWindowTest::chartKnowsTheLogParameterAndTimes() {
     QVERIFY2(readout.contains(QStringLiteral(" V ")), qPrintable(readout));
 }
 
-QTEST_MAIN(MainWindowTest)
+ORVEX_WINDOW_TEST(MainWindowTest)
 #include "main_window_test.moc"

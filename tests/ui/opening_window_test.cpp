@@ -19,6 +19,7 @@
 #include "session/log_follow.h"
 #include "test_support.h"
 #include "ui/main_window.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ui::MainWindow;
@@ -236,5 +237,5 @@ void OpeningWindowTest::aGoodLogReplacesTheShownOne() {
     }
 }
 
-QTEST_MAIN(OpeningWindowTest)
+ORVEX_WINDOW_TEST(OpeningWindowTest)
 #include "opening_window_test.moc"

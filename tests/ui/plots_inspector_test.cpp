@@ -15,6 +15,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
+#include "window_test_main.h"
 
 using orvex::ui::MainWindow;
 using orvex::ui::PlotCanvas;
@@ -148,5 +149,5 @@ void PlotsInspectorTest::doubleClickAwayFromTheDataShowsTheWholeLog() {
     QCOMPARE(canvas_->sampleAt(xy.center()).index, orvex::ParameterIndex(0));
 }
 
-QTEST_MAIN(PlotsInspectorTest)
+ORVEX_WINDOW_TEST(PlotsInspectorTest)
 #include "plots_inspector_test.moc"

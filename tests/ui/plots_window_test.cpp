@@ -36,6 +36,7 @@
 #include "ui/main_window.h"
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/workspace_file.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::TimeRange;
@@ -959,5 +960,5 @@ void PlotsWindowTest::perLogResetsZoomLimitsHiddenBoundsAndColours() {
     QVERIFY(std::adjacent_find(colours.begin(), colours.end()) == colours.end());
 }
 
-QTEST_MAIN(PlotsWindowTest)
+ORVEX_WINDOW_TEST(PlotsWindowTest)
 #include "plots_window_test.moc"

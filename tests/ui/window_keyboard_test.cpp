@@ -20,6 +20,7 @@
 #include "ui/about_box.h"
 #include "ui/csv_dialog.h"
 #include "ui/main_window.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ui::MainWindow;
@@ -303,5 +304,5 @@ void WindowKeyboardTest::frameSelectorStepsAndNamesTheFrame() {
     QCOMPARE(window_->session().model.cubeFrameSelector.position, 2);
 }
 
-QTEST_MAIN(WindowKeyboardTest)
+ORVEX_WINDOW_TEST(WindowKeyboardTest)
 #include "window_keyboard_test.moc"

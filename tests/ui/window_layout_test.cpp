@@ -17,6 +17,7 @@
 
 #include "ui/main_window.h"
 #include "ui/page_layout.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using orvex::ui::MainWindow;
@@ -172,5 +173,5 @@ void WindowLayoutTest::nothingOnAPageOverlaps() {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(WindowLayoutTest)
+ORVEX_WINDOW_TEST(WindowLayoutTest)
 #include "window_layout_test.moc"

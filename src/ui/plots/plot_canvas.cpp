@@ -8,6 +8,7 @@
 
 #include "decode/catalogue.h"
 #include "session/session.h"
+#include "ui/plots/envelope_graph.h"
 #include "ui/plots/plot_text.h"
 
 namespace orvex::ui {
@@ -352,7 +353,7 @@ QCPAbstractPlottable* PlotCanvas::addTrace(PanelView& v, const PlotTrace& t, QCP
         curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, colour, 4));
         plottable = curve;
     } else {
-        plottable = new QCPGraph(bottom, axis);
+        plottable = new EnvelopeGraph(bottom, axis);
     }
     // A one-pixel pen takes the raster engine's fast path; an envelope of thousands of
     // vertical strokes drawn with a wider pen costs several times as much.

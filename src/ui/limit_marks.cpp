@@ -182,6 +182,9 @@ void LimitMarks::refresh(const LimitView& view) {
             states_[std::size_t(c.index)] = state;
             if (severity(state) > severity(worst)) worst = state;
         }
+        if (tabMarks_.size() != pages_.size()) tabMarks_.assign(pages_.size(), std::nullopt);
+        if (tabMarks_[page] == worst) continue;
+        tabMarks_[page] = worst;
         tabs_->setTabIcon(static_cast<int>(page), limitIcon(worst));
         tabs_->setTabToolTip(static_cast<int>(page),
                              worst == LimitState::Normal

@@ -1,12 +1,15 @@
 // Following a log in the window: 1 or 1000 frame lines appended to a followed log of 1 000 000
 // frames with a parameter selected, until lists, value boxes, chart and status are updated and
 // painted (BM_FollowAppend); the second argument 1: with the Plots window open on three
-// parameters as well, its traces, passes and range grown and painted too. Against the window's full
-// chart refresh at 1 000 000 frames (BM_ChartRefresh in gui_bench.cpp), which runs in the same
-// program and run.
+// parameters as well, its traces, passes and range grown and painted too (plot_paints: the Plots
+// window's paints per look; a look adding nothing it shows paints nothing there). Against the
+// window's full chart refresh at 1 000 000 frames (BM_ChartRefresh in gui_bench.cpp), which runs in
+// the same program and run.
 #include <benchmark/benchmark.h>
+#include <qcustomplot.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "bench_logs.h"
 #include "session/log_follow.h"
 #include "ui/main_window.h"
+#include "ui/plots/plot_canvas.h"
 #include "ui/plots/plots_window.h"
 
 namespace {
@@ -100,15 +104,33 @@ void openPlots(orvex::ui::MainWindow& window) {
     QApplication::processEvents();
 }
 
+// Counts the paint events a widget receives: the timing ends on a painted window, and the Plots
+// window's paints per look are reported, so that looks it had nothing to draw for are seen.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 void BM_FollowAppend(benchmark::State& state) {
     FollowedWindow& f = followedWindow();
-    if (state.range(1) != 0) openPlots(*f.window);
+    const bool plots = state.range(1) != 0;
+    if (plots) openPlots(*f.window);
+    PaintCount plotPaints;
+    if (plots) f.window->plotsWindow()->canvas()->plot()->installEventFilter(&plotPaints);
     for (auto _ : state) {
         state.PauseTiming();
         f.append(static_cast<std::size_t>(state.range(0)));
         state.ResumeTiming();
         f.window->readFollowedLog();
         QApplication::processEvents();  // lists, chart and status painted
+    }
+    if (plots) {
+        f.window->plotsWindow()->canvas()->plot()->removeEventFilter(&plotPaints);
+        state.counters["plot_paints"] =
+            benchmark::Counter(plotPaints.paints, benchmark::Counter::kAvgIterations);
     }
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(f.window->session().frames.count()));

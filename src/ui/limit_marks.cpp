@@ -159,12 +159,16 @@ void LimitMarks::markBox(QLineEdit* box, ParameterIndex index, LimitState state,
         plainPalettes_[std::size_t(index)] = box->palette();
         marker = box->addAction(QIcon(), QLineEdit::TrailingPosition);
     }
-    marker->setIcon(limitIcon(state));
+    // Set again to what they are, the icon and colours would still repaint the box.
+    if (marker->data() != QVariant(int(state))) {
+        marker->setIcon(limitIcon(state));
+        marker->setData(int(state));
+    }
     marker->setVisible(true);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, limitBackground(state));
     palette.setColor(QPalette::Text, limitForeground(state));
-    box->setPalette(palette);
+    if (palette != box->palette()) box->setPalette(palette);
     box->setToolTip(limitDescription(state, *limits));
     marker->setToolTip(box->toolTip());
 }
@@ -182,6 +186,9 @@ void LimitMarks::refresh(const LimitView& view) {
             states_[std::size_t(c.index)] = state;
             if (severity(state) > severity(worst)) worst = state;
         }
+        if (tabMarks_.size() != pages_.size()) tabMarks_.assign(pages_.size(), std::nullopt);
+        if (tabMarks_[page] == worst) continue;
+        tabMarks_[page] = worst;
         tabs_->setTabIcon(static_cast<int>(page), limitIcon(worst));
         tabs_->setTabToolTip(static_cast<int>(page),
                              worst == LimitState::Normal

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "decode/limits.h"
@@ -54,6 +55,9 @@ class LimitMarks : public QObject {
     QTabWidget* tabs_;
     std::vector<ParameterPage*> pages_;
     std::array<LimitState, kIndexSlots> states_{};
+    // Each page tab's mark as set last (none before the first refresh): setting a tab's icon lays
+    // the tab widget out and repaints every box on the page, so it is set only when it changes.
+    std::vector<std::optional<LimitState>> tabMarks_;
     std::array<QAction*, kIndexSlots> markers_{};
     std::array<QPalette, kIndexSlots> plainPalettes_{};  // each box's own, saved at its first mark
 };

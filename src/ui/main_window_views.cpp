@@ -63,8 +63,12 @@ void MainWindow::showControls() {
         const QString value = shown(c.currentValues[static_cast<std::size_t>(p.index)]);
         if (p.value->text() != value) p.value->setText(value);
     }
-    logTitle_->setText(QFile::decodeName(QByteArray::fromStdString(logTitle(session_))));
-    logTitle_->setCursorPosition(0);
+    // Boxes set again to the text they show would still be painted again.
+    const QString title = QFile::decodeName(QByteArray::fromStdString(logTitle(session_)));
+    if (logTitle_->text() != title) {
+        logTitle_->setText(title);
+        logTitle_->setCursorPosition(0);
+    }
     frameCount_->setText(c.frameCount ? QStringLiteral("%1 frames").arg(*c.frameCount) : QString());
     timeFrameCount_->setText(c.timeFrameCount ? QString::number(*c.timeFrameCount) : QString());
     cube_->showAnew();

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "decode/catalogue.h"
 #include "session/session.h"
+#include "ui/plots/envelope_graph.h"
 #include "ui/plots/plot_text.h"
 
 namespace orvex::ui {
@@ -60,6 +60,14 @@ PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
     // One paint buffer instead of two: the overlay layer holds only the rubber band, and a
     // second window-sized buffer costs a clear and a blend at every repaint.
     plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    // The traces on a layer between the grid and the axes, buffered on their own while the
+    // log grows beyond a range that stays (sessionAppended switches): its new samples redraw that
+    // buffer alone. The cursor lines keep their place above the traces, on a layer of their own
+    // that shares the axes' buffer.
+    plot_->addLayer(QStringLiteral("traces"), plot_->layer(QStringLiteral("main")),
+                    QCustomPlot::limAbove);
+    traces_ = plot_->layer(QStringLiteral("traces"));
+    plot_->addLayer(QStringLiteral("cursor"), traces_, QCustomPlot::limAbove);
     connect(plot_, &QCustomPlot::legendClick, this,
             [this](QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent*) {
                 // Later: the toggle rebuilds the panels, legend and item included, while the plot
@@ -90,33 +98,6 @@ void PlotCanvas::setSession(const Session* session) {
     range_ = resolveRange(layout_.range, whole_, passes_).value_or(whole_);
     rebuild();
     emit timeRangeChanged(range_.from, range_.to);
-}
-
-void PlotCanvas::sessionAppended(std::size_t firstRow) {
-    if (session_ == nullptr) return;
-    std::set<ParameterIndex> plotted;
-    for (const PlotPanelLayout& p : layout_.panels) {
-        for (const PlotTrace& t : p.traces) plotted.insert(t.index);
-        if (p.xIndex != 0) plotted.insert(p.xIndex);
-    }
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        // A series not plotted now is made from the whole log when it is plotted again.
-        if (plotted.count(it->first) == 0) {
-            it = cache_.erase(it);
-            continue;
-        }
-        // Synthetic series (benchmarks) do not grow with the log.
-        if (!source_ && !it->second->append(parameterSamples(*session_, it->first, firstRow)))
-            it->second = std::make_unique<PlotSeries>(parameterSamples(*session_, it->first));
-        ++it;
-    }
-    if (!extendPasses(passes_, *session_, firstRow)) passes_ = logPasses(*session_);
-    whole_ = passes_.empty() ? TimeRange{} : TimeRange{passes_.front().from, passes_.back().to};
-    if (layout_.range.kind == RangeKind::fixed) {
-        refresh();
-    } else {
-        setRangeChoice(layout_.range);
-    }
 }
 
 const Samples* PlotCanvas::plottedSamples(ParameterIndex index) const {
@@ -372,11 +353,12 @@ QCPAbstractPlottable* PlotCanvas::addTrace(PanelView& v, const PlotTrace& t, QCP
         curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, colour, 4));
         plottable = curve;
     } else {
-        plottable = new QCPGraph(bottom, axis);
+        plottable = new EnvelopeGraph(bottom, axis);
     }
     // A one-pixel pen takes the raster engine's fast path; an envelope of thousands of
     // vertical strokes drawn with a wider pen costs several times as much.
     plottable->setPen(QPen(colour, 1));
+    plottable->setLayer(traces_);
     plottable->setName(parameterName(t.index, session_) +
                        (t.visible ? QString() : tr(" (hidden)")));
     plottable->addToLegend(v.legend);
@@ -451,6 +433,7 @@ void PlotCanvas::buildPanel(int panel, int row) {
     setUpValueAxes(v, panel, bottom);
     if (!xy) {
         v.cursor = new QCPItemStraightLine(plot_);
+        v.cursor->setLayer(QStringLiteral("cursor"));
         v.cursor->setClipAxisRect(v.rect);
         for (QCPItemPosition* end : {v.cursor->point1, v.cursor->point2}) {
             end->setAxisRect(v.rect);

@@ -21,10 +21,12 @@ class QCPAxis;
 class QCPAxisRect;
 class QCPAbstractPlottable;
 class QCPItemStraightLine;
+class QCPLayer;
 class QCPLegend;
 class QCPAbstractLegendItem;
 class QIODevice;
 class QKeyEvent;
+class QShowEvent;
 class QDropEvent;
 class QMouseEvent;
 
@@ -49,7 +51,12 @@ class PlotCanvas : public QWidget {
     void setSession(const Session* session);
     // The session's log grew by the frames from slot firstRow on: the plotted series, the passes,
     // the whole log and the ranges chosen as presets grow with it; zoom and value axes stay.
+    // Only what the new samples change is drawn again: nothing when every panel shows a range
+    // that neither moved nor reaches them, and nothing at all while the canvas is not on screen
+    // (hidden or minimised); catchUp() draws it then.
     void sessionAppended(std::size_t firstRow);
+    // Draws what appends changed while the canvas was not on screen (called when it shows).
+    void catchUp();
     // Where a parameter's samples come from when it is first plotted: the session's log unless a
     // source is set here (the benchmarks plot synthetic series of a million samples on the
     // log's time axis). Drops the cached samples; an empty function restores the log's.
@@ -141,6 +148,7 @@ class PlotCanvas : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     struct PanelView {
@@ -160,6 +168,13 @@ class PlotCanvas : public QWidget {
     QCPAbstractPlottable* addTrace(PanelView& view, const PlotTrace& trace, QCPAxis* bottom,
                                    bool xy);
     void setUpValueAxes(PanelView& view, int panel, QCPAxis* bottom);
+    // Per grown series: how many samples it had before the append (0: made anew).
+    using Growth = std::map<ParameterIndex, std::size_t>;
+    Growth growSeries(std::size_t firstRow);
+    bool onScreen() const;
+    bool panelShowsGrowth(int panel, const Growth& growth) const;
+    void refreshGrownPanels(const Growth& growth);
+    void refreshPanel(int panel);
     void refreshTimePanel(int panel, int columns);
     void refreshXYPanel(int panel);
     void fitValueAxes(int panel);
@@ -180,6 +195,9 @@ class PlotCanvas : public QWidget {
     void hideCursor();
 
     QCustomPlot* plot_ = nullptr;
+    // The traces' layer, buffered on its own: new samples redraw it alone while the axes, grid
+    // and legends around them stay as painted.
+    QCPLayer* traces_ = nullptr;
     bool savePicture(const QString& path, const QByteArray& bytes, QString* reason);
     bool writeSvg(QIODevice* device, int width, int height);
     const Session* session_ = nullptr;
@@ -197,6 +215,8 @@ class PlotCanvas : public QWidget {
     double cursorTime_ = 0.0;
     bool cursorShown_ = false;
     bool syncing_ = false;
+    // Appends arrived while the canvas was not on screen.
+    bool stale_ = false;
 };
 
 }  // namespace orvex::ui

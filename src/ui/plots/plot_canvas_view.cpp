@@ -45,16 +45,17 @@ bool samePacket(ParameterIndex a, ParameterIndex b) {
 }  // namespace
 
 void PlotCanvas::refresh() {
-    for (std::size_t i = 0; i < views_.size(); ++i) {
-        const int panel = static_cast<int>(i);
-        if (layout_.panels[i].xIndex != 0) {
-            refreshXYPanel(panel);
-        } else {
-            const int width = views_[i].rect->width();
-            refreshTimePanel(panel, width > 10 ? width : std::max(400, plot_->width()));
-        }
-    }
+    for (std::size_t i = 0; i < views_.size(); ++i) refreshPanel(static_cast<int>(i));
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void PlotCanvas::refreshPanel(int panel) {
+    if (layout_.panels[std::size_t(panel)].xIndex != 0) {
+        refreshXYPanel(panel);
+    } else {
+        const int width = views_[std::size_t(panel)].rect->width();
+        refreshTimePanel(panel, width > 10 ? width : std::max(400, plot_->width()));
+    }
 }
 
 void PlotCanvas::refreshTimePanel(int panel, int columns) {

@@ -364,6 +364,12 @@ void PlotsWindow::report(const QString& text) {
     statusBar()->showMessage(text, 8000);
 }
 
+// Restored from the task bar: the plots draw what the log gained while the window was minimised.
+void PlotsWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) canvas_->catchUp();
+}
+
 void PlotsWindow::closeEvent(QCloseEvent* event) {
     settings().setValue(kGeometryKey, saveGeometry());
     QMainWindow::closeEvent(event);

@@ -79,6 +79,7 @@ class PlotsWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QWidget* buildSidePanel();

@@ -2,6 +2,7 @@
 #include "session/open_log.h"
 
 #include <new>
+#include <utility>
 
 #include "session/decode_all.h"
 #include "session/session.h"
@@ -9,17 +10,15 @@
 namespace orvex {
 
 void dropLog(Session& session) {
-    const auto keep = session.model.rangeWarning;
-    const auto progress = session.model.progressChanged;
-    const char separator = session.decimalSeparator;
-    DerivedParameters derived = std::move(session.derived);  // a setting, as the separator is
-    const std::uint64_t revision = session.revision;
-    session = Session{};
-    session.revision = revision;
-    session.model.rangeWarning = keep;
-    session.model.progressChanged = progress;
-    session.decimalSeparator = separator;
-    session.derived = std::move(derived);
+    // What outlives the log: the hooks of the model, the settings (the separator, the derived
+    // parameters) and the count of changes views compare with.
+    Session fresh;
+    fresh.model.rangeWarning = std::move(session.model.rangeWarning);
+    fresh.model.progressChanged = std::move(session.model.progressChanged);
+    fresh.decimalSeparator = session.decimalSeparator;
+    fresh.derived = std::move(session.derived);
+    fresh.revision = session.revision;
+    std::swap(session, fresh);
     updateDerived(session, true);
     noteRebuilt(session);
 }

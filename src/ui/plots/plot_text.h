@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -45,10 +46,15 @@ inline QString parameterName(int index, const Session* session = nullptr) {
 }
 
 // "2026-12-13 04:24:15 UTC", always with the date.
+// A time no date can show (a hand-edited workspace may hold one) gives no date rather than an
+// out-of-range conversion.
 inline QString utcText(double seconds) {
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC)
-               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-           QStringLiteral(" UTC");
+    constexpr double kLargest = 9.0e15;  // well within qint64 and the dates QDateTime knows
+    const QDateTime time =
+        std::fabs(seconds) < kLargest
+            ? QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC)
+            : QDateTime{};
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" UTC");
 }
 
 inline QColor traceQColor(std::uint32_t rgb) {

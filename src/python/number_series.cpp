@@ -45,16 +45,40 @@ std::size_t countRows(const DecodedTable& table, PacketKind kind, std::size_t fi
     return n;
 }
 
+// Calls found(row) for each row of one packet kind in [first, last), in order. Sixteen kind
+// bytes are compared at once, so the rows of the other packets, most of a log, cost next to
+// nothing and no branch is taken on each of them.
+template <typename Found>
+void forRowsOf(const DecodedTable& table, PacketKind kind, std::size_t first, std::size_t last,
+               Found found) {
+    const std::int8_t* kinds = table.kindColumn() + (first - 1);
+    const std::size_t rows = last > first ? last - first : 0;
+    const auto code = static_cast<std::int8_t>(kind);
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(code);
+    for (; at + 16 <= rows; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + at));
+        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        for (; same != 0; same &= same - 1) {
+            found(first + at + static_cast<std::size_t>(std::countr_zero(same)));
+        }
+    }
+#endif
+    for (; at < rows; ++at) {
+        if (kinds[at] == code) found(first + at);
+    }
+}
+
 // Writes the packet's rows in [first, last) and their frame times from position at on.
 void fillRows(const Session& session, PacketKind kind, std::size_t first, std::size_t last,
               std::size_t at, PacketRows& p) {
-    const DecodedTable& table = session.table;
-    for (std::size_t row = first; row < last; ++row) {
-        if (table.kind(row) != kind) continue;
+    const FrameStore& frames = session.frames;
+    forRowsOf(session.table, kind, first, last, [&](std::size_t row) {
         p.slots.data[at] = static_cast<std::uint32_t>(row);
-        p.timesMs.data[at] = session.frames.frameTime(row).seconds * 1000;
+        p.timesMs.data[at] = frames.frameTime(row).seconds * 1000;
         ++at;
-    }
+    });
 }
 
 // Converts the values of the rows [first, last) of the list; false when a row holds no value,

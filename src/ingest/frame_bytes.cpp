@@ -188,18 +188,6 @@ DateValue unixSecondsToDate(double seconds) {
     return DateValue{static_cast<std::int64_t>(whole)};
 }
 
-DateValue unixMillisecondsToDate(std::int64_t ms) {
-    // Below this the quotient in doubles is exact to far better than a thousandth, so it is a
-    // half exactly when the remainder is 500, the only case its rounding to even decides.
-    constexpr std::int64_t kExact = 1'000'000'000'000'000;
-    if (ms < -kExact || ms > kExact) return unixSecondsToDate(static_cast<double>(ms) / 1000);
-    std::int64_t whole = floorDiv(ms, 1000);
-    const std::int64_t rest = ms - whole * 1000;
-    if (rest > 500 || (rest == 500 && whole % 2 != 0)) ++whole;
-    if (whole < -2147483648LL || whole > 2147483647LL) return kZeroDate;
-    return DateValue{whole};
-}
-
 void writeFrameTimeText(DateValue date, char* text) {
     // Written digit by digit: it runs once for every line of a log.
     const std::int64_t days = floorDiv(date.seconds, 86400);

@@ -89,8 +89,23 @@ inline constexpr DateValue kZeroDate{-2209161600};
 // Rounds half to even; outside the signed 32-bit range gives the zero date.
 DateValue unixSecondsToDate(double seconds);
 // unixSecondsToDate(ms / 1000.0) worked out in integers, for the millions of receive times a
-// long log's frame times are read from.
-DateValue unixMillisecondsToDate(std::int64_t ms);
+// long log's frame times are read from; inline, since a column of frame times calls it for every
+// frame.
+inline DateValue unixMillisecondsToDate(std::int64_t ms) {
+    // Below this the quotient in doubles is exact to far better than a thousandth, so it is a
+    // half exactly when the remainder is 500, the only case its rounding to even decides.
+    constexpr std::int64_t kExact = 1'000'000'000'000'000;
+    if (ms < -kExact || ms > kExact) return unixSecondsToDate(static_cast<double>(ms) / 1000);
+    std::int64_t whole = ms / 1000;
+    std::int64_t rest = ms % 1000;
+    if (rest < 0) {  // the floor, for times before 1970
+        rest += 1000;
+        --whole;
+    }
+    if (rest > 500 || (rest == 500 && whole % 2 != 0)) ++whole;
+    if (whole < -2147483648LL || whole > 2147483647LL) return kZeroDate;
+    return DateValue{whole};
+}
 // DD.MM.YYYY hh:mm:ss, always 19 characters for years 0 to 9999.
 inline constexpr std::size_t kFrameTimeTextWidth = 19;
 std::string frameTimeText(DateValue date);

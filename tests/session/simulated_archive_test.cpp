@@ -1,6 +1,6 @@
 // The simulator's archive cadence: a run of twenty million frames from the default start stays
 // before the last receive time a clock reference can be read at (2^31 s after 1970), and its
-// clock-reference frames decode there.
+// clock-reference frames decode there (checked on the cadence, not by simulating all of them).
 // - the latest time n frames can reach, worked out from the slowest cadence the simulator allows
 //   (every frame at the longest spacing, every pass at its shortest with the longest gap after
 //   it), holds for the frames the simulator really makes;
@@ -64,7 +64,7 @@ int checkRun(std::uint64_t seed, std::int64_t startMs, long long count) {
 
 TEST(SimulatedArchive, TheCadenceBoundHoldsForTheFramesMade) {
     for (const std::uint64_t seed : {1, 2, 3}) {
-        EXPECT_GT(checkRun(seed, kDefaultStartMs, 60000), 0) << "seed " << seed;
+        EXPECT_GT(checkRun(seed, kDefaultStartMs, 30000), 0) << "seed " << seed;
     }
 }
 

@@ -190,6 +190,13 @@ Arguments splitArguments(const std::vector<std::string>& args) {
     return split;
 }
 
+// Of the lists and texts a load builds beside the table, the one a command prints.
+Session::Listed listedFor(const std::string& command) {
+    return Session::Listed{.currentValues = command == "current",
+                           .beaconLines = command == "beacons",
+                           .timeFrameLines = command == "timeframes"};
+}
+
 int dispatch(Session& session, const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& c = o.command;
     if (c == "frames") return printFrames(session, out);
@@ -309,6 +316,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     Session& session = *owned;
     session.decimalSeparator = options.decimalSeparator;
     session.windowViews = false;  // only printed, never charted
+    session.listed = listedFor(options.command);
     if (!useDerivedForCommand(session, options, err)) return kNotLoadable;
     if (!loadLogsForCommand(session, parsed.logs, options, err)) return kNotLoadable;
     reportDerivedDomain(session, err);

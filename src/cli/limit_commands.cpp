@@ -64,7 +64,8 @@ int printLimitExcursions(const std::vector<std::string>& logs, const Options& op
     for (const std::string& log : logs) {
         Session session;
         session.decimalSeparator = options.decimalSeparator;
-        session.windowViews = false;  // only printed, never charted
+        session.windowViews = false;             // only printed, never charted
+        session.listed = {false, false, false};  // excursions come from the table alone
         if (derivedOnly.derived.evaluator) {
             useDerivedDefinitions(session, derivedOnly.derived.evaluator->definitions(),
                                   options.derivedFile);

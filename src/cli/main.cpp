@@ -1,6 +1,7 @@
 // orvex-decode: decode ORVEX-1 telemetry logs from the command line.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
@@ -8,6 +9,32 @@
 
 #include "cli/output.h"
 #include "export/file_replace.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEX_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEX_LEAK_CHECKED 1
+#endif
+
+namespace {
+
+// Ends the process once standard output is written, closed and its errors told, and standard
+// error flushed. What an ordinary return would still do is free what the system takes back at
+// once anyway (the loaded log's columns, which run leaves to the exit here) and run the static
+// destructors, none of which writes anything. Under AddressSanitizer the leak checker runs at
+// exit and would count the left store as lost: there the ordinary exit stays.
+[[noreturn]] void leave(int status) {
+#ifdef ORVEX_LEAK_CHECKED
+    std::exit(status);
+#else
+    std::_Exit(status);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     orvex::cli::holdClosedStandardDescriptors();
@@ -23,7 +50,7 @@ int main(int argc, char** argv) {
         const int status = orvex::cli::runToDescriptor(args, STDOUT_FILENO, std::cerr,
                                                        orvex::cli::Teardown::LeaveToExit);
         std::cerr.flush();
-        return status;
+        leave(status);
     } catch (const std::bad_alloc&) {
         // Memory that runs out before a log is being loaded (the load reports its own).
         static const char message[] = "orvex-decode: Not enough memory to start\n";

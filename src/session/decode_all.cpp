@@ -78,6 +78,7 @@ void finishLastSelections(Session& session) {
 
 // The current value of every index whose scan listed a frame: that of its last frame.
 void setCurrentValues(Session& session) {
+    if (!session.listed.currentValues) return;
     for (ParameterIndex index = kClockReferenceIndex + 1; index <= kLastIndex; ++index) {
         const ScanOutcome& o = outcomeOf(session, index);
         if (o.lines > 0) {
@@ -97,9 +98,11 @@ bool applyWholePass(Session& s, DecodedLog log) {
     s.scans = std::move(static_cast<DecodedScans&>(log));
     s.resume = ResumableDecode(s.scans, s.frames.count());
     s.clockOffset = s.scans.clockOffset();
-    m.timeFrameLines.assign(s.scans.timeFrameRows);
-    m.beaconLines.reserve(m.beaconLines.size() + s.scans.beaconRows.size());
-    for (const std::size_t row : s.scans.beaconRows) m.beaconLines.push_back(row);
+    if (s.listed.timeFrameLines) m.timeFrameLines.assign(s.scans.timeFrameRows);
+    if (s.listed.beaconLines) {
+        m.beaconLines.reserve(m.beaconLines.size() + s.scans.beaconRows.size());
+        for (const std::size_t row : s.scans.beaconRows) m.beaconLines.push_back(row);
+    }
     setCurrentValues(s);
     s.passCharted = passChartedIndex(s);
     if (s.windowViews) {
@@ -128,7 +131,7 @@ void appendSeriesRow(Session& s, std::size_t row, ParameterIndex index, bool toL
     if (toChart) extendChart(s, s.model.chart, row, index);
     if (toLists) {
         s.model.seriesLines.push_back(row);
-        s.model.seriesValues.push_back(row);
+        if (s.windowViews) s.model.seriesValues.push_back(row);
     }
 }
 

@@ -11,11 +11,13 @@ namespace orvex {
 
 void dropLog(Session& session) {
     // What outlives the log: the hooks of the model, the settings (the separator, the derived
-    // parameters) and the count of changes views compare with.
+    // parameters, what loads build beside the table) and the count of changes views compare with.
     Session fresh;
     fresh.model.rangeWarning = std::move(session.model.rangeWarning);
     fresh.model.progressChanged = std::move(session.model.progressChanged);
     fresh.decimalSeparator = session.decimalSeparator;
+    fresh.windowViews = session.windowViews;
+    fresh.listed = session.listed;
     fresh.derived = std::move(session.derived);
     fresh.revision = session.revision;
     std::swap(session, fresh);

@@ -20,7 +20,7 @@ void startScan(WindowModel& m, ParameterIndex index = 0) {
 }
 
 void setCurrentValue(Session& session, ParameterIndex index, const Value& last) {
-    if (last.empty()) return;
+    if (last.empty() || !session.listed.currentValues) return;
     session.model.currentValues[static_cast<std::size_t>(index)] =
         last.currentValueText(session.decimalSeparator);
 }
@@ -35,12 +35,14 @@ void parameterScan(Session& session, ParameterIndex index, const PacketFamily& f
     startScan(m, index);
     const ScanOutcome& o = session.scans.outcomes[static_cast<std::size_t>(index)];
     const std::size_t end = o.stopped ? session.table.stopRow(index) : session.table.rowCount() + 1;
+    // The value list beside the lines is the window's alone: a printed series is the lines.
+    const bool values = session.windowViews;
     m.seriesLines.reserve(o.lines);  // exactly: no slack on a list of millions
-    m.seriesValues.reserve(o.lines);
+    if (values) m.seriesValues.reserve(o.lines);
     for (std::size_t i = 1; i < end; ++i) {
         if (session.table.kind(i) != family.kind) continue;
         m.seriesLines.push_back(i);
-        m.seriesValues.push_back(i);
+        if (values) m.seriesValues.push_back(i);
     }
     if (o.lines > 0) setCurrentValue(session, index, session.table.value(o.lastRow, index));
     if (o.stopped) {

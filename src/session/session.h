@@ -53,6 +53,14 @@ struct Session {
     // series lists the decode-all pass leaves. A command-line run prints from the table and the
     // lists it asks for, so it turns this off and saves building a chart of millions of points.
     bool windowViews = true;
+    // Which of the window's other lists and texts loads build: the current values, the beacon and
+    // the time-frame lists. The window and the Python module read all of them; a command prints
+    // at most one and leaves the others out.
+    struct Listed {
+        bool currentValues = true;
+        bool beaconLines = true;
+        bool timeFrameLines = true;
+    } listed;
     // Counts the changes of the decoded state (frames, table, derived series); a view that saw
     // revision r and finds r + 1 with an append need only add the new rows.
     std::uint64_t revision = 0;

@@ -1,9 +1,11 @@
 // A session that leaves out the window's views (as orvex-decode and the Python module load)
 // prints exactly what one that builds them prints: current values, beacon and time-frame lists,
-// every series and the table; only the chart and the cube stay empty.
+// every series and the table; only the chart and the cube stay empty. A command's session leaves
+// out the lists and texts the command does not print as well.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "decode/catalogue.h"
 #include "decode/packet_decoder.h"
@@ -53,6 +55,56 @@ TEST(WindowViewsTest, PrintedResultsAreTheSameWithoutTheViews) {
         EXPECT_EQ(window.model.currentValues, printed.model.currentValues) << index;
     }
     EXPECT_TRUE(printed.model.chart.values.empty());
+}
+
+// A command's session builds only the list or texts it prints: each built one equals the
+// window's, the others stay empty, and a selection lists the same lines without the window's
+// value list.
+TEST(WindowViewsTest, ACommandBuildsOnlyWhatItPrints) {
+    Session window;
+    ASSERT_TRUE(openLog(window, kSample).ok);
+    const WindowModel& w = window.model;
+    ASSERT_FALSE(w.beaconLines.empty() || w.timeFrameLines.empty() || w.currentValues[33].empty());
+    const auto select = [](Session& s) {
+        try {
+            selectParameter(s, 33);
+        } catch (const ScanError&) {  // lists what the scan listed, as the window does
+        }
+    };
+    select(window);
+    ASSERT_FALSE(w.seriesLines.empty());
+    struct Case {
+        const char* name;
+        Session::Listed listed;
+    };
+    const Case cases[] = {{"current", {true, false, false}},
+                          {"beacons", {false, true, false}},
+                          {"timeframes", {false, false, true}},
+                          {"table", {false, false, false}}};
+    for (const Case& c : cases) {
+        Session printed;
+        printed.windowViews = false;
+        printed.listed = c.listed;
+        ASSERT_TRUE(openLog(printed, kSample).ok) << c.name;
+        const WindowModel& p = printed.model;
+        if (c.listed.currentValues) {
+            EXPECT_EQ(w.currentValues, p.currentValues) << c.name;
+        } else {
+            EXPECT_EQ(p.currentValues, WindowModel{}.currentValues) << c.name;
+        }
+        EXPECT_EQ(lineTexts(printed, p.beaconLines), c.listed.beaconLines
+                                                         ? lineTexts(window, w.beaconLines)
+                                                         : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(lineTexts(printed, p.timeFrameLines), c.listed.timeFrameLines
+                                                            ? lineTexts(window, w.timeFrameLines)
+                                                            : std::vector<std::string>{})
+            << c.name;
+        select(printed);
+        EXPECT_EQ(lineTexts(printed, p.seriesLines), lineTexts(window, w.seriesLines)) << c.name;
+        EXPECT_TRUE(p.seriesValues.empty()) << c.name;
+        EXPECT_EQ(p.currentValues[33].empty(), !c.listed.currentValues) << c.name;
+    }
 }
 
 }  // namespace

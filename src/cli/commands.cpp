@@ -55,7 +55,8 @@ bool useDerivedForCommand(Session& session, const Options& options, std::ostream
         return false;
     }
     DerivedRead read = readDerived(text, options.derivedFile);
-    for (const DerivedProblem& p : read.problems) err << "orvex-decode: warning: " << p.text() << '\n';
+    for (const DerivedProblem& p : read.problems)
+        err << "orvex-decode: warning: " << p.text() << '\n';
     useDerivedDefinitions(session, std::move(read.definitions), options.derivedFile);
     return true;
 }
@@ -148,89 +149,6 @@ int printCurrent(const Session& session, std::ostream& out) {
 
 int printBeacons(const Session& session, std::ostream& out) {
     printLines(session, session.model.beaconLines, out);
-    return kOk;
-}
-
-namespace {
-
-void appendCsvCell(std::string& out, std::string_view text, char separator) {
-    const bool plain = std::none_of(text.begin(), text.end(), [separator](char c) {
-        return c == separator || c == '"' || c == '\r' || c == '\n';
-    });
-    if (plain) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-}  // namespace
-
-std::string csvCell(const std::string& text, char separator) {
-    std::string cell;
-    appendCsvCell(cell, text, separator);
-    return cell;
-}
-
-int printTable(const Session& session, char separator, std::ostream& out) {
-    constexpr std::size_t kChunk = 256 << 10;  // written in pieces: the table can be gigabytes
-    const auto catalogue = parameterCatalogue();
-    std::string text = std::string("Time label").append(1, separator).append("PacketKind");
-    for (const ParameterEntry& e : catalogue) {
-        text += separator;
-        appendCsvCell(text, std::to_string(e.index).append(" ").append(e.caption), separator);
-    }
-    const std::vector<const DerivedDefinition*> derived = derivedByIndex(session);
-    std::vector<std::size_t> sampleAt(derived.size(), 0);  // each derived series' next sample
-    for (const DerivedDefinition* d : derived) {
-        text += separator;
-        appendCsvCell(text, std::to_string(d->index).append(" ").append(d->caption), separator);
-    }
-    text += '\n';
-    // A row fills only its own packet's columns; the others are empty without asking the table.
-    std::vector<std::vector<std::size_t>> columnsOf(256);  // by packet kind code
-    std::vector<const ParameterRow*> rowOf(catalogue.size());
-    for (std::size_t c = 0; c < catalogue.size(); ++c) {
-        if (const PacketFamily* family = decoderFor(catalogue[c].index)) {
-            columnsOf[static_cast<std::uint8_t>(family->kind)].push_back(c);
-            rowOf[c] = parameterRow(catalogue[c].index);
-        }
-    }
-    ValueTextCache values(session.decimalSeparator);
-    for (std::size_t row = 1; row <= session.table.rowCount(); ++row) {
-        const PacketKind kind = session.table.kind(row);
-        if (kind == PacketKind::None) continue;
-        appendCsvCell(text, displayText(session.rowTime(row).view()), separator);
-        text.append(1, separator).append(std::to_string(static_cast<int>(kind)));
-        std::size_t next = 0;  // the first column whose separator is not written yet
-        for (const std::size_t c : columnsOf[static_cast<std::uint8_t>(kind)]) {
-            text.append(c + 1 - next, separator);
-            next = c + 1;
-            appendCsvCell(text, values.text(session.table.valueInRow(row, *rowOf[c])), separator);
-        }
-        text.append(catalogue.size() - next, separator);
-        for (std::size_t k = 0; k < derived.size(); ++k) {
-            text += separator;
-            const DerivedSeries& s = derivedSeries(session, derived[k]->index);
-            while (sampleAt[k] < s.rows.size() && s.rows[sampleAt[k]] < row) ++sampleAt[k];
-            if (sampleAt[k] < s.rows.size() && s.rows[sampleAt[k]] == row) {
-                appendCsvCell(
-                    text, derived[k]->valueText(s.values[sampleAt[k]], session.decimalSeparator),
-                    separator);
-            }
-        }
-        text += '\n';
-        if (text.size() >= kChunk) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
-        }
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return kOk;
 }
 

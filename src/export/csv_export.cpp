@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "decode/catalogue.h"
 #include "decode/decode_log.h"
 #include "decode/packet_decoder.h"
+#include "export/row_text.h"
 
 namespace orvex {
 namespace {
@@ -36,23 +38,83 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Cells are written as they stand; only where the value texts' decimal separator is the field
 // separator would that corrupt the line, and then a cell holding it is quoted.
-void appendCell(std::string& out, std::string_view cell, char separator, bool quote) {
+void appendCell(TextBlock& out, std::string_view cell, char separator, bool quote) {
     if (quote && cell.find(separator) != std::string_view::npos) {
-        out += '"';
+        out.append('"');
         for (const char c : cell) {
-            if (c == '"') out += '"';
-            out += c;
+            if (c == '"') out.append('"');
+            out.append(c);
         }
-        out += '"';
-    } else {
-        out.append(cell);
+        out.append('"');
+        out.append(separator);
+        return;
     }
-    out += separator;
+    char* at = out.room(cell.size() + 1);
+    std::memcpy(at, cell.data(), cell.size());
+    at[cell.size()] = separator;
+    out.grow(cell.size() + 1);
 }
 
-// Content is produced in pieces of about this size, so an export needs little memory beyond the
-// decoded log whatever the file's size.
-constexpr std::size_t kChunkBytes = 256 * 1024;
+// The rows of a set formatted into blocks; each thread of an export has its own, with its own
+// cache of value texts and of the day its time labels are in.
+class CsvRows {
+  public:
+    CsvRows(const CsvSource& source, char separator, const CsvExportSet& set)
+        : source_(source),
+          separator_(separator),
+          quote_(separator == source.decimalSeparator),
+          values_(source.decimalSeparator),
+          labels_(source.frames) {
+        for (const ParameterIndex index : set.columns) {
+            const PacketKind kind = decoderFor(index)->kind;
+            kinds_.push_back(kind);
+            rows_.push_back(parameterRow(index));
+            exported_[static_cast<std::uint8_t>(kind)] = true;
+        }
+    }
+
+    // Appends the lines of table rows [first, last): those of the set's packets that hold a value.
+    void format(std::size_t first, std::size_t last, TextBlock& out) {
+        const DecodedTable& table = source_.table;
+        for (std::size_t row = first; row < last; ++row) {
+            const PacketKind kind = table.kind(row);
+            if (!exported_[static_cast<std::uint8_t>(kind)]) continue;
+            const std::size_t start = out.size();
+            appendCell(out, labels_.label(row), separator_, quote_);
+            bool anyValue = false;
+            for (std::size_t c = 0; c < rows_.size(); ++c) {
+                if (kinds_[c] != kind) {  // rows of other packets are all empty
+                    out.append(separator_);
+                    continue;
+                }
+                const std::string_view text = values_.text(table.valueInRow(row, *rows_[c]));
+                anyValue = anyValue || !text.empty();
+                appendCell(out, text, separator_, quote_);
+            }
+            if (anyValue) {
+                out.append(kLineEnd);
+            } else {
+                out.truncate(start);
+            }
+        }
+    }
+
+  private:
+    const CsvSource& source_;
+    char separator_;
+    bool quote_;
+    std::vector<PacketKind> kinds_;  // of the set's columns
+    std::vector<const ParameterRow*> rows_;
+    std::array<bool, 256> exported_{};  // by packet kind code
+    ValueTextCache values_;
+    RowTimeLabels labels_;
+};
+
+// Rows are formatted in blocks of this many (about a megabyte of text), so an export needs little
+// memory beyond the decoded log whatever the file's size; from kParallelFrom rows on, on two
+// threads.
+constexpr std::size_t kBlockRows = 64 * 1024;
+constexpr std::size_t kParallelFrom = 100'000;
 
 }  // namespace
 
@@ -98,41 +160,19 @@ std::string csvTargetPath(const CsvSource& source, const CsvExportSet& set) {
 bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set,
                 const std::function<bool(std::string_view)>& sink) {
     const bool quote = separator == source.decimalSeparator;
-    std::string out;
-    out.reserve(kChunkBytes + 4096);
-    out += separator;
+    TextBlock block;
+    block.append(separator);
     for (const ParameterIndex index : set.columns) {
-        appendCell(out, findParameter(index)->caption, separator, quote);
+        appendCell(block, findParameter(index)->caption, separator, quote);
     }
-    out.append(kLineEnd);
-    std::string body;
-    ValueTextCache values(source.decimalSeparator);
-    std::vector<PacketKind> kinds;  // of the set's columns: rows of other packets are all empty
-    std::vector<const ParameterRow*> rows;
-    for (const ParameterIndex index : set.columns) {
-        kinds.push_back(decoderFor(index)->kind);
-        rows.push_back(parameterRow(index));
-    }
-    for (std::size_t row = 1; row <= source.table.rowCount(); ++row) {
-        const PacketKind kind = source.table.kind(row);
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
-        body.clear();
-        bool anyValue = false;
-        for (std::size_t c = 0; c < rows.size(); ++c) {
-            const Value v = kinds[c] == kind ? source.table.valueInRow(row, *rows[c]) : Value{};
-            const std::string_view text = values.text(v);
-            anyValue = anyValue || !text.empty();
-            appendCell(body, text, separator, quote);
-        }
-        if (!anyValue) continue;
-        appendCell(out, rowTimeLabel(source.frames, source.table, row).view(), separator, quote);
-        out.append(body).append(kLineEnd);
-        if (out.size() >= kChunkBytes) {
-            if (!sink(out)) return false;
-            out.clear();
-        }
-    }
-    return sink(out);
+    block.append(kLineEnd);
+    std::array<CsvRows, 2> workers = {CsvRows(source, separator, set),
+                                      CsvRows(source, separator, set)};
+    const FormatRows format = [&workers](int worker, std::size_t first, std::size_t last,
+                                         TextBlock& out) {
+        workers[static_cast<std::size_t>(worker)].format(first, last, out);
+    };
+    return formatInBlocks(source.table.rowCount(), kBlockRows, kParallelFrom, format, sink, block);
 }
 
 std::string csvContent(const CsvSource& source, char separator, const CsvExportSet& set) {

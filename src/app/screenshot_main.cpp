@@ -2,7 +2,8 @@
 // the documentation: the "EPS  Solar" page with the cube shaded, a chart page, the frame
 // inspector and the Limits panel. orvex-screenshot --archive FOLDER OUTDIR: the window with a
 // folder of logs opened as one timeline, and its Logs window. orvex-screenshot --live LOG OUTDIR
-// SECONDS: the window following LOG while another program appends to it, after SECONDS.
+// SECONDS: the window following LOG while another program appends to it, and its Plots window
+// on three parameters over the whole log, after SECONDS.
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
@@ -64,16 +65,23 @@ int archiveShots(const QString& folder, const QDir& out) {
     return ok ? 0 : 3;
 }
 
-// A log that grows while the window follows it: the battery voltage after some seconds.
+// A log that grows while the window follows it: the battery voltage after some seconds, and the
+// Plots window that followed it too.
 int liveShot(const QString& log, const QDir& out, int seconds) {
     orvex::ui::MainWindow window;
     window.show();
     if (!window.openLog(log)) return 2;
     window.findChild<QTabWidget*>(QStringLiteral("Beacon"))->setCurrentIndex(1);  // "EPS Battery"
     select(window, 33);
-    QTimer::singleShot(seconds * 1000, qApp, &QApplication::quit);
+    for (const int index : {33, 70, 342}) window.addToPlot(index);
+    window.plotsWindow()->resize(1200, 800);
+    // Out of the event loop without closing the windows: the Plots window would ask about its
+    // unsaved workspace.
+    QTimer::singleShot(seconds * 1000, qApp, [] { QCoreApplication::exit(0); });
     QApplication::exec();
-    return save(window, out.filePath(QStringLiteral("window-live.png"))) ? 0 : 3;
+    const bool ok = save(window, out.filePath(QStringLiteral("window-live.png")));
+    return save(*window.plotsWindow(), out.filePath(QStringLiteral("plots-live.png"))) && ok ? 0
+                                                                                             : 3;
 }
 
 }  // namespace

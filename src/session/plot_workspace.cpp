@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "decode/catalogue.h"
@@ -35,6 +36,43 @@ std::optional<TimeRange> resolveRange(const RangeChoice& choice, TimeRange whole
             return choice.fixed;
     }
     return whole;
+}
+
+namespace {
+
+// A step of the followed end: the largest round time (seconds, minutes, hours, then whole days
+// of 1, 2 or 5 times a power of ten) not above `ideal`, and a second at least.
+double roundTimeStep(double ideal) {
+    static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                        600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+    constexpr double kDay = 86400;
+    if (!(ideal >= kDay)) {
+        double step = kSteps[0];
+        for (const double s : kSteps)
+            if (s <= ideal) step = s;
+        return step;
+    }
+    double decade = kDay;
+    while (decade * 10 <= ideal) decade *= 10;
+    for (const double m : {5.0, 2.0})
+        if (decade * m <= ideal) return decade * m;
+    return decade;
+}
+
+constexpr double kFollowedSteps = 32;
+
+}  // namespace
+
+std::optional<TimeRange> followedRange(const RangeChoice& choice, TimeRange whole,
+                                       std::span<const TimeRange> passes) {
+    const std::optional<TimeRange> exact = resolveRange(choice, whole, passes);
+    if (!exact || choice.kind == RangeKind::fixed) return exact;
+    if (choice.kind == RangeKind::pass && choice.pass != passes.size()) return exact;
+    const double step = roundTimeStep((exact->to - exact->from) / kFollowedSteps);
+    const double end = (std::floor(whole.to / step) + 1) * step;
+    std::vector<TimeRange> grown(passes.begin(), passes.end());
+    if (!grown.empty()) grown.back().to = std::max(grown.back().to, end);
+    return resolveRange(choice, {whole.from, end}, grown);
 }
 
 WorkspaceLayout layoutForParameters(std::span<const ParameterIndex> indices,

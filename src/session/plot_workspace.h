@@ -47,6 +47,14 @@ struct RangeChoice {
 std::optional<TimeRange> resolveRange(const RangeChoice& choice, TimeRange whole,
                                       std::span<const TimeRange> passes);
 
+// The span shown for a choice while the log grows: resolved as on a log that ends at the next
+// round time after its last frame, about a thirtieth of the span on. Appends before that time
+// leave the span as it is, so that a view following the log draws only its traces again; the
+// last frame is always inside, short of the end. Fixed times and passes before the last resolve
+// as resolveRange gives them.
+std::optional<TimeRange> followedRange(const RangeChoice& choice, TimeRange whole,
+                                       std::span<const TimeRange> passes);
+
 struct WorkspaceLayout {
     std::vector<PlotPanelLayout> panels;
     RangeChoice range;

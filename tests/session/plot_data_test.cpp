@@ -269,6 +269,55 @@ TEST(PlotLayout, RangeChoicesResolveOnTheLogShown) {
     }
 }
 
+// A log growing by frames at uneven intervals, in passes: after every frame the range of each
+// preset that moves with it holds the newest frame short of its end, ends at most a thirtieth of
+// its span after it, starts where the preset starts (the last hour: within that step after), and
+// moves in steps, not at every frame. Ranges that do not move are those resolveRange gives.
+TEST(PlotLayout, FollowedRangesHoldTheNewestFrameAndMoveInSteps) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> interval(0.5, 12.0);
+    std::vector<TimeRange> passes = {{1.6e9, 1.6e9 + 500}, {1.6e9 + 4000, 1.6e9 + 4000}};
+    const RangeChoice choices[] = {{},
+                                   {RangeKind::lastHour, 0, {}},
+                                   {RangeKind::lastDay, 0, {}},
+                                   {RangeKind::pass, 2, {}},
+                                   {RangeKind::pass, 1, {}},
+                                   {RangeKind::fixed, 0, {1.6e9, 1.6e9 + 10}}};
+    constexpr std::size_t kFrames = 20000;
+    std::vector<std::size_t> moves(std::size(choices));
+    std::vector<TimeRange> shown(std::size(choices));
+    for (std::size_t frame = 0; frame < kFrames; ++frame) {
+        passes.back().to += interval(random);
+        const TimeRange whole{passes.front().from, passes.back().to};
+        for (std::size_t c = 0; c < std::size(choices); ++c) {
+            const RangeChoice& choice = choices[c];
+            const TimeRange exact = *resolveRange(choice, whole, passes);
+            const TimeRange r = *followedRange(choice, whole, passes);
+            if (!(r == shown[c])) ++moves[c];
+            shown[c] = r;
+            const bool moving = choice.kind != RangeKind::fixed && choice.pass != 1;
+            if (!moving) {
+                ASSERT_EQ(r, exact) << c;
+                continue;
+            }
+            const double span = exact.to - exact.from;
+            ASSERT_GT(r.to, whole.to) << c << " at frame " << frame;
+            ASSERT_LE(r.to - exact.to, span / 30) << c << " at frame " << frame;
+            if (choice.kind == RangeKind::wholeLog) {
+                ASSERT_EQ(r.from, exact.from);
+            } else if (choice.kind == RangeKind::pass) {
+                ASSERT_LE(r.from, exact.from);
+                ASSERT_LE(exact.from - r.from, span / 30) << c << " at frame " << frame;
+            } else {
+                ASSERT_DOUBLE_EQ(r.to - r.from, span) << c;
+                ASSERT_GE(r.from, exact.from) << c << " at frame " << frame;
+            }
+        }
+    }
+    // The last hour moves a minute at a time, about every tenth frame here.
+    for (std::size_t c = 0; c < std::size(choices); ++c) EXPECT_LT(moves[c], kFrames / 5) << c;
+}
+
 TEST(PlotCsv, IsoTimes) {
     const std::vector<std::pair<double, std::string>> cases = {
         {0, "1970-01-01 00:00:00"},

@@ -1,9 +1,10 @@
 // The window's views of a followed log: the sample log is written in pieces cut at random places
 // (mid-line too), the window following it with the Plots window open on three parameters, the
 // Limits panel and the frame inspector open. After every piece each view must show what it shows
-// after a fresh load of the same bytes: the plotted samples, the passes and range presets, the
-// excursions, the values list's limit states, the inspector's newest frame. At the end the
-// Limits panel lists what orvex-decode limits prints for the file.
+// after a fresh load of the same bytes: the plotted samples, the passes and range presets (those
+// moving with the log ending a step ahead of it), the excursions, the values list's limit states,
+// the inspector's newest frame. At the end the Limits panel lists what orvex-decode limits prints
+// for the file.
 #include <QComboBox>
 #include <QProcess>
 #include <QRadioButton>
@@ -96,7 +97,8 @@ class FollowViewsTest : public QObject {
     // Opens the log holding bytes with the battery voltage selected, the inspector on its newest
     // frame, the Limits panel and the Plots window on the three parameters.
     void openViews(const std::string& bytes);
-    void compareViews(const orvex::Session& fresh, const RangeChoice& choice);
+    // followed: the log grew since the choice, and the preset ends a step ahead of it.
+    void compareViews(const orvex::Session& fresh, const RangeChoice& choice, bool followed);
     void compareWithCommandLine();
 
     std::unique_ptr<orvex::test::TempDir> dir_;
@@ -161,7 +163,7 @@ void FollowViewsTest::viewsOfAFollowedLogEqualAFreshLoad() {
         if (piece == 2) QVERIFY(window_->plotsWindow()->addParameter(kAddedLater));
         const std::unique_ptr<orvex::Session> fresh = freshLoad(bytes.substr(0, at[piece]));
         QCOMPARE(window_->session().frames.count(), fresh->frames.count());
-        compareViews(*fresh, choice);
+        compareViews(*fresh, choice, true);
         if (QTest::currentTestFailed()) {
             qWarning("after piece %zu of %zu (bytes %zu)", piece, at.size() - 1, at[piece]);
             return;
@@ -201,10 +203,11 @@ void FollowViewsTest::aLogWrittenAnewIsShownAnew() {
     const std::unique_ptr<orvex::Session> fresh = freshLoad(shorter);
     QCOMPARE(window_->session().frames.count(), fresh->frames.count());
     QVERIFY(fresh->frames.count() < before);
-    compareViews(*fresh, choice);
+    compareViews(*fresh, choice, false);
 }
 
-void FollowViewsTest::compareViews(const orvex::Session& fresh, const RangeChoice& choice) {
+void FollowViewsTest::compareViews(const orvex::Session& fresh, const RangeChoice& choice,
+                                   bool followed) {
     const MainWindow& w = *window_;
     // The plot workspace: every trace, the passes, the whole log and the preset's range.
     orvex::ui::PlotCanvas* canvas = w.plotsWindow()->canvas();
@@ -219,8 +222,10 @@ void FollowViewsTest::compareViews(const orvex::Session& fresh, const RangeChoic
     const orvex::TimeRange whole = orvex::logTimeRange(fresh);
     QCOMPARE(canvas->passes(), passes);
     QCOMPARE(canvas->wholeLog(), whole);
-    QCOMPARE(canvas->timeRange(), *orvex::resolveRange(choice, whole, passes));
-    if (choice.kind != RangeKind::pass) QCOMPARE(canvas->timeRange().to, whole.to);
+    QCOMPARE(canvas->timeRange(), followed ? *orvex::followedRange(choice, whole, passes)
+                                           : *orvex::resolveRange(choice, whole, passes));
+    if (choice.kind != RangeKind::pass && followed) QVERIFY(canvas->timeRange().to > whole.to);
+    if (choice.kind != RangeKind::pass && !followed) QCOMPARE(canvas->timeRange().to, whole.to);
     auto* passList =
         orvex::test::namedChild<QComboBox>(*w.plotsWindow(), QStringLiteral("RangePass"));
     QCOMPARE(std::size_t(passList->count()), passes.size());

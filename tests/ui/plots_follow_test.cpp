@@ -7,6 +7,9 @@
 //   nothing is drawn again;
 // - on a fixed range reaching past the end, the new samples are drawn and the picture on screen
 //   equals the one a full redraw paints (the traces' own buffer is never left stale);
+// - on a preset that moves with the log, the range ends a step ahead of the newest sample and
+//   moves only when the log reaches that end: the looks in between draw the traces alone, and
+//   every picture equals a full redraw's;
 // - the traces' graphs stroke their segments in one call and paint the pixels the plot's own
 //   graph paints, gaps, antialiasing and wider pens included.
 #include <qcustomplot.h>
@@ -84,6 +87,8 @@ class PlotsFollowTest : public QObject {
     void aRangeThatStaysIsNotDrawnAgain();
     void newSamplesInAStayingRangeArePaintedAsAFullRedraw_data();
     void newSamplesInAStayingRangeArePaintedAsAFullRedraw();
+    void aFollowedPresetMovesInSteps_data();
+    void aFollowedPresetMovesInSteps();
     void anEnvelopeGraphPaintsThePlotsOwnPixels_data();
     void anEnvelopeGraphPaintsThePlotsOwnPixels();
 
@@ -96,6 +101,8 @@ class PlotsFollowTest : public QObject {
     PlotCanvas* canvas() const { return window_->plotsWindow()->canvas(); }
     // The points drawn now equal those a full refresh draws.
     void compareWithFullRefresh();
+    // The picture on screen equals the one a full replot paints.
+    void compareWithFullReplot();
 
     std::unique_ptr<orvex::test::TempDir> dir_;
     std::unique_ptr<MainWindow> window_;
@@ -164,6 +171,13 @@ void PlotsFollowTest::compareWithFullRefresh() {
     canvas()->refresh();
     QVERIFY(!shown.empty() && !shown.front().empty());
     QVERIFY(samePoints(shown, drawnPoints(*canvas())));
+}
+
+void PlotsFollowTest::compareWithFullReplot() {
+    QCustomPlot* plot = canvas()->plot();
+    const QImage shown = plot->grab().toImage();
+    plot->replot();
+    QCOMPARE(shown, plot->grab().toImage());
 }
 
 void PlotsFollowTest::aWindowOffScreenDrawsNothingAndCatchesUp_data() {
@@ -260,7 +274,6 @@ void PlotsFollowTest::newSamplesInAStayingRangeArePaintedAsAFullRedraw() {
     for (int panel = 0; fixedValueAxes && panel < int(std::size(kPlotted)); ++panel)
         canvas()->setValueAxesFixed(panel, true);
     QCoreApplication::processEvents();
-    QCustomPlot* plot = canvas()->plot();
     int tracesAlone = 0;
     for (int piece = 0; piece < 6; ++piece) {
         QCoreApplication::processEvents();  // the full redraw the last comparison queued
@@ -269,9 +282,7 @@ void PlotsFollowTest::newSamplesInAStayingRangeArePaintedAsAFullRedraw() {
         appendPiece(piece, 6);
         QVERIFY(!samePoints(drawnPoints(*canvas()), before));
         if (replots_ == replotsBefore) ++tracesAlone;
-        const QImage shown = plot->grab().toImage();
-        plot->replot();
-        QCOMPARE(shown, plot->grab().toImage());
+        compareWithFullReplot();
         compareWithFullRefresh();
         if (QTest::currentTestFailed()) {
             qWarning("after piece %d", piece);
@@ -281,6 +292,40 @@ void PlotsFollowTest::newSamplesInAStayingRangeArePaintedAsAFullRedraw() {
     // With the value axes fixed nothing around the traces changes: they are redrawn alone, after
     // the first piece, which sets up the traces' own buffer.
     if (fixedValueAxes) QCOMPARE(tracesAlone, 5);
+}
+
+void PlotsFollowTest::aFollowedPresetMovesInSteps_data() {
+    QTest::addColumn<int>("choice");
+    QTest::newRow("whole log") << int(RangeKind::wholeLog);
+    QTest::newRow("last hour") << int(RangeKind::lastHour);
+}
+
+// A few lines at a look, as a receiver writes them, across the end of a pass and the gap after.
+void PlotsFollowTest::aFollowedPresetMovesInSteps() {
+    QFETCH(int, choice);
+    openPlots();
+    if (QTest::currentTestFailed()) return;
+    const RangeChoice chosen{RangeKind(choice), 0, {}};
+    canvas()->setRangeChoice(chosen);
+    constexpr int kLooks = 40;
+    int tracesAlone = 0;
+    for (int piece = 0; piece < kLooks; ++piece) {
+        QCoreApplication::processEvents();  // the full redraw the last comparison queued
+        const int replotsBefore = replots_;
+        appendPiece(piece, 400);
+        const TimeRange whole = canvas()->wholeLog();
+        QCOMPARE(canvas()->timeRange(), *orvex::followedRange(chosen, whole, canvas()->passes()));
+        for (const ParameterIndex index : kPlotted)
+            QVERIFY(canvas()->plottedSamples(index)->times.back() < canvas()->timeRange().to);
+        if (replots_ == replotsBefore) ++tracesAlone;
+        compareWithFullReplot();
+        compareWithFullRefresh();
+        if (QTest::currentTestFailed()) {
+            qWarning("after piece %d", piece);
+            return;
+        }
+    }
+    QVERIFY2(tracesAlone >= kLooks / 2, qPrintable(QString::number(tracesAlone)));
 }
 
 void PlotsFollowTest::anEnvelopeGraphPaintsThePlotsOwnPixels_data() {

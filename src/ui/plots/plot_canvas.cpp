@@ -60,9 +60,9 @@ PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
     // One paint buffer instead of two: the overlay layer holds only the rubber band, and a
     // second window-sized buffer costs a clear and a blend at every repaint.
     plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
-    // The traces on a layer between the grid and the axes, buffered on their own while the
-    // log grows beyond a range that stays (sessionAppended switches): its new samples redraw that
-    // buffer alone. The cursor lines keep their place above the traces, on a layer of their own
+    // The traces on a layer between the grid and the axes, buffered on their own once the log
+    // is followed (sessionAppended switches): new samples within the axes redraw that buffer
+    // alone. The cursor lines keep their place above the traces, on a layer of their own
     // that shares the axes' buffer.
     plot_->addLayer(QStringLiteral("traces"), plot_->layer(QStringLiteral("main")),
                     QCustomPlot::limAbove);

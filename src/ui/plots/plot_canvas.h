@@ -50,10 +50,11 @@ class PlotCanvas : public QWidget {
     // The session whose log is plotted; nullptr or a newly loaded log drops the cached samples.
     void setSession(const Session* session);
     // The session's log grew by the frames from slot firstRow on: the plotted series, the passes,
-    // the whole log and the ranges chosen as presets grow with it; zoom and value axes stay.
-    // Only what the new samples change is drawn again: nothing when every panel shows a range
-    // that neither moved nor reaches them, and nothing at all while the canvas is not on screen
-    // (hidden or minimised); catchUp() draws it then.
+    // the whole log and the ranges chosen as presets grow with it, each preset in steps ending
+    // ahead of the newest frame (followedRange); zoom and value axes stay. Only what the new
+    // samples change is drawn again: the traces alone while the axes stay, nothing when every
+    // panel shows a range that neither moved nor reaches them, and nothing at all while the
+    // canvas is not on screen (hidden or minimised); catchUp() draws it then.
     void sessionAppended(std::size_t firstRow);
     // Draws what appends changed while the canvas was not on screen (called when it shows).
     void catchUp();

@@ -28,25 +28,22 @@ void PlotCanvas::sessionAppended(std::size_t firstRow) {
         stale_ = true;
         return;
     }
+    // The traces have a buffer of their own while the log is followed: most appends change
+    // nothing but them.
+    traces_->setMode(QCPLayer::lmBuffered);
     if (layout_.range.kind == RangeKind::fixed) {
-        traces_->setMode(QCPLayer::lmBuffered);
         refreshGrownPanels(growth);
         return;
     }
-    TimeRange next = resolveRange(layout_.range, whole_, passes_).value_or(whole_);
+    // A preset moving with the log ends a step ahead of it, and moves when the log reaches that.
+    TimeRange next = followedRange(layout_.range, whole_, passes_).value_or(whole_);
     if (!(next.to > next.from)) next.to = next.from + 1;
     if (!(next == range_)) {
-        // A view that moves with the log redraws its axes at each append: a buffer of the traces'
-        // own would only add a clear and a blend to every paint.
-        traces_->setMode(QCPLayer::lmLogical);
-        setRangeChoice(layout_.range);
+        showRange(next, layout_.range);
         return;
     }
-    // A pass before the last, say: the view stays where it is.
-    traces_->setMode(QCPLayer::lmBuffered);
     hideCursor();
     refreshGrownPanels(growth);
-    emit timeRangeChanged(range_.from, range_.to);
 }
 
 PlotCanvas::Growth PlotCanvas::growSeries(std::size_t firstRow) {

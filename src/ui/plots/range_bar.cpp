@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <utility>
 
 #include "ui/plots/plot_canvas.h"
 #include "ui/plots/plot_text.h"
@@ -116,7 +117,8 @@ void RangeBar::passesGrown() {
                 .arg(i + 1, width, 10, QLatin1Char('0'))
                 .arg(utcText(passes[i].from), spanText(passes[i].to - passes[i].from));
         if (i < had) {
-            passes_->setItemText(int(i), text);
+            // Most appends leave the listed span as it reads: nothing to draw again.
+            if (passes_->itemText(int(i)) != text) passes_->setItemText(int(i), text);
         } else {
             passes_->addItem(text);
         }
@@ -127,8 +129,10 @@ void RangeBar::passesGrown() {
 
 void RangeBar::showRange() {
     const TimeRange r = canvas_->timeRange();
-    from_->setText(utcText(r.from).chopped(4));
-    to_->setText(utcText(r.to).chopped(4));
+    for (const auto& [field, t] : {std::pair{from_, r.from}, std::pair{to_, r.to}}) {
+        const QString text = utcText(t).chopped(4);
+        if (field->text() != text) field->setText(text);
+    }
     markField(from_, false);
     markField(to_, false);
     const RangeChoice& choice = canvas_->layout().range;

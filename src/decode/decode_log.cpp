@@ -24,11 +24,10 @@ struct Share {
     std::size_t first = 1;
     std::size_t last = 0;
     std::vector<std::size_t> beaconRows;
-    std::vector<std::size_t> referenceRows;
     std::array<std::size_t, kIndexSlots> firstFailure{};  // by index; kNone where none
     // What the share's clock-reference frames give read in order, up to the first unusable one.
     // A frame's offset does not depend on the frames before it, so each thread reads its own
-    // share's references; settle() joins them in order.
+    // share's references as its decode meets them; settle() joins them in order.
     std::vector<std::size_t> usableReferences;
     std::optional<std::int32_t> lastOffset;  // both offsets of the log, once a frame set them
     std::size_t referenceStop = 0;           // the unusable frame, if one was met
@@ -44,7 +43,15 @@ struct ShareDecoder {
     const ScanRules rules{};
 
     void beacon(std::size_t i) { share.beaconRows.push_back(i); }
-    void reference(std::size_t i) { share.referenceRows.push_back(i); }
+    // Read while its bytes are at hand rather than in a pass of its own over the store.
+    void reference(std::size_t i) {
+        if (share.referenceStop != 0) return;
+        if (readTimeFrame(frames, i, share.lastOffset)) {
+            share.usableReferences.push_back(i);
+        } else {
+            share.referenceStop = i;
+        }
+    }
     void packet(std::size_t i, std::size_t family) {
         table.setKind(i, packetDecoders()[family]->kind);
         stoppingCounters(rules, family, frames.frameBytes(i), [&](const ParameterRow& r) {
@@ -72,17 +79,6 @@ void decodeShare(const FrameStore& frames, DecodedTable& table, Share& share,
         if (other > i) decoder.standardFrames(i, other - 1, advanced);
         if (other <= share.last) scanFrame(frames, other, decoder);
         i = other + 1;
-    }
-}
-
-// The share's clock-reference frames in order, until the first unusable one.
-void readClockReferences(const FrameStore& frames, Share& share) {
-    for (const std::size_t i : share.referenceRows) {
-        if (!readTimeFrame(frames, i, share.lastOffset)) {
-            share.referenceStop = i;
-            return;
-        }
-        share.usableReferences.push_back(i);
     }
 }
 
@@ -200,7 +196,6 @@ DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
             second = std::thread([&] {
                 try {
                     decodeShare(frames, log.table, shares[1], {});
-                    readClockReferences(frames, shares[1]);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -212,7 +207,6 @@ DecodedLog decodeLog(const FrameStore& frames, std::int32_t startOffset,
     }
     try {
         decodeShare(frames, log.table, shares[0], advanced);
-        readClockReferences(frames, shares[0]);
     } catch (...) {
         if (second.joinable()) second.join();
         throw;

@@ -73,16 +73,14 @@ const std::vector<std::uint32_t>& counterSignBits() {
 
 bool readTimeFrame(const FrameStore& frames, std::size_t i, std::optional<std::int32_t>& offset) {
     try {
-        std::int32_t ignored = 0;
+        const FrameBytes& bytes = frames.frameBytes(i);
         if (frames.isStandard(i)) {
-            const auto receiveMs = static_cast<double>(frames.receiveMs(i));
-            offset = clockOffsetOf(receiveMs, frames.frameBytes(i));
-            readClockReference(receiveMs, frames.frameBytes(i), ignored);
+            offset = clockOffsetOf(static_cast<double>(frames.receiveMs(i)), bytes);
         } else {
             const FrameLineText line = frames.line(i);
-            offset = clockOffsetOf(line, frames.frameBytes(i));
-            readClockReference(line, frames.frameBytes(i), ignored);
+            offset = clockOffsetOf(line, bytes);
         }
+        checkTimeFrameLine(bytes);
     } catch (const ScanError&) {
         return false;
     }

@@ -152,14 +152,10 @@ std::string timeFrameLine(std::string_view line, const FrameBytes& bytes) {
     return text;
 }
 
-namespace {
-
 // The only part of a time-frame line that can fail; the line itself is made when it is shown.
 void checkTimeFrameLine(const FrameBytes& bytes) {
     static_cast<void>(readUInt32LE(bytes, kTimerCounter));
 }
-
-}  // namespace
 
 ReferenceCheck checkReferenceFrame(std::string_view line) {
     return checkReferenceFrame(line, parseFrameBytes(line));

@@ -39,6 +39,10 @@ std::int32_t clockOffsetOf(double receiveMs, const FrameBytes& bytes);
 // 2^31 or more.
 std::string timeFrameLine(std::string_view line, const FrameBytes& bytes);
 
+// Throws OverflowError where the frame's time-frame line cannot be made (a timer counter of
+// 2^31 or more), as timeFrameLine would.
+void checkTimeFrameLine(const FrameBytes& bytes);
+
 // Both checks of one frame: the offset when the frame is usable, otherwise the reason.
 struct ReferenceCheck {
     std::optional<std::int32_t> offset;

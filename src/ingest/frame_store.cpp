@@ -99,7 +99,7 @@ std::string_view FrameStore::keptLine(std::size_t i) const {
 DateValue FrameStore::frameTime(std::size_t i) const {
     if (!isStandard(i)) return {kept(i).frameTime};
     DateValue t = unixMillisecondsToDate(receiveMs_[i - 1]);
-    t.seconds += shifts_[i - 1];
+    t.seconds += shifts_.at(i);
     return t;
 }
 
@@ -152,24 +152,23 @@ bool FrameStore::hasPacket(std::size_t i, std::string_view type, std::string_vie
 }
 
 void FrameStore::appendStandard(const StandardLine& line, DateValue frameTime) {
-    bytes_->push_back(line.bytes);
-    receiveMs_.push_back(line.receiveMs);
     const DateValue received = unixSecondsToDate(static_cast<double>(line.receiveMs) / 1000);
-    shifts_.push_back(static_cast<std::int32_t>(frameTime.seconds - received.seconds));
+    appendStandard(line, static_cast<std::int32_t>(frameTime.seconds - received.seconds));
 }
 
 void FrameStore::appendStandard(const StandardLine& line, std::int32_t offset) {
+    shifts_.extend(count() + 1, offset);
     bytes_->push_back(line.bytes);
-    receiveMs_.push_back(line.receiveMs);
-    shifts_.push_back(offset);
+    receiveMs_.push(line.receiveMs);
 }
 
 void FrameStore::appendStandard(std::span<const StandardLine> lines, std::int32_t offset) {
+    if (lines.empty()) return;
+    shifts_.extend(count() + 1, offset);
     for (const StandardLine& line : lines) {
         bytes_->push_back(line.bytes);
-        receiveMs_.push_back(line.receiveMs);
+        receiveMs_.push(line.receiveMs);
     }
-    shifts_.insert(shifts_.end(), lines.size(), offset);
 }
 
 void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
@@ -177,8 +176,7 @@ void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {
     kept_.push_back({count() + 1, keptText_.size(), frameLine.size(), frameTime.seconds});
     keptText_.append(frameLine);
     bytes_->push_back(parseFrameBytes(frameLine));
-    receiveMs_.push_back(0);
-    shifts_.push_back(0);
+    receiveMs_.push(0, false);
 }
 
 void FrameStore::append(std::string_view rawLine, DateValue frameTime) {
@@ -192,7 +190,7 @@ void FrameStore::append(std::string_view rawLine, DateValue frameTime) {
 void FrameStore::setFrameTime(std::size_t i, DateValue frameTime) {
     if (isStandard(i)) {
         const DateValue received = unixSecondsToDate(static_cast<double>(receiveMs_[i - 1]) / 1000);
-        shifts_[i - 1] = static_cast<std::int32_t>(frameTime.seconds - received.seconds);
+        shifts_.set(i, static_cast<std::int32_t>(frameTime.seconds - received.seconds), count());
         return;
     }
     const auto k = static_cast<std::size_t>(&kept(i) - kept_.data());
@@ -208,14 +206,14 @@ void FrameStore::reserve(std::size_t frames) {
     try {
         bytes_->reserve(frames);
         receiveMs_.reserve(frames);
-        shifts_.reserve(frames);
     } catch (const std::bad_alloc&) {
         // Only a guess made early: the store grows as it fills, and runs out where it must.
     }
 }
 
 std::size_t FrameStore::bytes() const {
-    return count() * kStandardFrameBytes + kept_.size() * sizeof(KeptLine) + keptText_.size();
+    return count() * kStandardFrameBytes + receiveMs_.asideBytes() + shifts_.bytes() +
+           kept_.size() * sizeof(KeptLine) + keptText_.size();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The frame store: every stored FrameLine of the loaded log, in file order, numbered from 1.
-// Kept as columns: each frame's 32 bytes, receive time and clock offset. A line of the
-// standard form is written out again from its bytes and receive time when its text is asked for;
-// any other line keeps its text (and its bytes are those its stored text gives).
+// Kept as columns: each frame's 32 bytes, receive time and clock offset (the last two in fewer
+// bytes, see frame_columns.h). A line of the standard form is written out again from its bytes
+// and receive time when its text is asked for; any other line keeps its text (and its bytes are
+// those its stored text gives).
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ingest/frame_bytes.h"
+#include "ingest/frame_columns.h"
 #include "ingest/frame_line.h"
 
 namespace orvex {
@@ -106,11 +108,17 @@ class FrameStore {
     void setFrameTime(std::size_t i, DateValue frameTime);
     // Room for this many frames.
     void reserve(std::size_t frames);
+    // The reserved room of the columns a standard frame writes, for the frames from+1 to from+n
+    // past the last: a load has their pages supplied before it gets there (see LineReader).
+    std::array<std::span<char>, 2> roomAhead(std::size_t from, std::size_t n) {
+        return {room(*bytes_, from, n), receiveMs_.roomAhead(from, n)};
+    }
     // Bytes held, for the load's memory limit.
     std::size_t bytes() const;
-    // What a standard line adds to them.
+    // What a standard line adds to them: its bytes, its receive time's difference from its
+    // block's base, and a byte for its share of that base.
     static constexpr std::size_t kStandardFrameBytes =
-        sizeof(FrameBytes) + sizeof(std::int64_t) + sizeof(std::int32_t);
+        sizeof(FrameBytes) + sizeof(std::int32_t) + 1;
 
   private:
     bool isKept(std::size_t i) const;
@@ -124,9 +132,9 @@ class FrameStore {
     std::string_view keptLine(std::size_t i) const;
 
     std::shared_ptr<ByteColumn> bytes_;
-    std::vector<std::int64_t> receiveMs_;  // standard lines
+    ReceiveColumn receiveMs_;  // standard lines; 0 for the others
     // Frame time minus receive time of a standard line (the clock offset it was timed with).
-    std::vector<std::int32_t> shifts_;
+    ShiftRuns shifts_;
     std::vector<KeptLine> kept_;  // other lines, ascending slots
     std::string keptText_;        // their FrameLines
 };

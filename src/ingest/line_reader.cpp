@@ -1,11 +1,14 @@
 // Buffered byte-wise line reading.
 #include "ingest/line_reader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <semaphore>
@@ -17,6 +20,20 @@
 namespace orvex {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
+
+// Has the system supply the pages of the range now, zero-filled as a first write would find
+// them (Linux 5.14 on; elsewhere, and for a range not mapped, nothing happens).
+void populatePages(std::span<char> range) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(range.data()) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(range.data() + range.size());
+    if (range.empty() || end <= start) return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)range;
+#endif
+}
 
 // Position of the first CR or LF in text[0..size), or size. Searches a window that grows, so a
 // long stretch without one of the two characters is not scanned again for every line.
@@ -49,6 +66,8 @@ struct LineReader::ReadAhead {
     std::binary_semaphore finished{0};
     bool quit = false;
     bool busy = false;
+    // Set by the reader's thread before ask(), read by this one after the start it gives.
+    std::array<std::span<char>, kPagesAhead> touch{};
     std::thread thread;
 
     // Throws std::system_error when no thread can be started (a process limit, no memory for
@@ -80,9 +99,11 @@ struct LineReader::ReadAhead {
         for (;;) {
             start.acquire();
             if (quit) return;
+            const auto pages = touch;
             got = std::fread(buffer.data() + kRoom, 1, buffer.size() - kRoom, file);
             error = got == 0 && std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
             finished.release();
+            for (const std::span<char> range : pages) populatePages(range);
         }
     }
 };
@@ -137,6 +158,7 @@ bool LineReader::takeReadAhead() {
         begin_ = 0;
         end_ = rest + got;
     }
+    a.touch = touch_;  // while the thread waits for the start
     a.ask();
     return true;
 }

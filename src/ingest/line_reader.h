@@ -2,8 +2,10 @@
 // lone LF; the terminator is not part of the line.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,14 @@ class LineReader {
     // the caller works on the run it returned (for a large file: the copy out of the system's
     // cache costs about as much as parsing what it copies). Only for nextBlock, not next().
     void readAhead();
+    // Memory the caller is about to write for the first time (a column's reserved room): after
+    // its next read the read-ahead thread has the system supply its pages, so that the page
+    // faults fall on that thread, which waits for the caller most of the time, rather than on
+    // the caller's. Only a hint, at most kPagesAhead ranges, replaced at every call; without a
+    // read-ahead thread nothing is done. The memory may be freed meanwhile (a column grown
+    // elsewhere): the pages of a range no longer mapped are not supplied.
+    static constexpr std::size_t kPagesAhead = 2;
+    void touchAhead(std::span<char> first, std::span<char> second) { touch_ = {first, second}; }
     // Set after next() returned false because reading failed.
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
@@ -71,6 +81,7 @@ class LineReader {
     std::size_t lineNumber_ = 0;
     long long fileSize_ = 0;
     std::unique_ptr<ReadAhead> ahead_;
+    std::array<std::span<char>, kPagesAhead> touch_{};
 };
 
 }  // namespace orvex

@@ -217,6 +217,9 @@ bool readLines(Reading& r, LoadReport& report, const LoadHooks& hooks, std::stri
         skipLongLines(report, parsed.longLines, linesBefore);
         if (parsed.lineCount > 0) r.lastLineEmpty = parsed.lastLineEmpty;
         linesBefore += parsed.lineCount;
+        // The frames of the run after next, whose pages the reading thread supplies meanwhile.
+        const auto room = r.frames.roomAhead(parsed.frames.size(), 2 * parsed.frames.size());
+        r.reader.touchAhead(room[0], room[1]);
         if (hooks.reading && bytesRead >= nextReport && size > 0) {
             hooks.reading(std::min(1.0, static_cast<double>(bytesRead) / size));
             nextReport = bytesRead + kReportEvery;

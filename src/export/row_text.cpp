@@ -49,7 +49,7 @@ std::string_view RowTimeLabels::label(std::size_t row) {
         kept_ = frames_.timeLabel(row);
         return kept_.view();
     }
-    times_.write(frames_.frameTime(row), text_);
+    times_.write(frames_.frameTime(row, run_), text_);
     return {text_, kFrameTimeTextWidth};
 }
 

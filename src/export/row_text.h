@@ -78,6 +78,7 @@ class RowTimeLabels {
   private:
     const FrameStore& frames_;
     FrameTimeWriter times_;
+    std::size_t run_ = 0;  // where the last row's clock offset was found
     TimeLabelText kept_;
     char text_[kFrameTimeTextWidth]{};
 };

@@ -14,10 +14,20 @@ std::int64_t ReceiveColumn::asideValue(std::size_t k) const {
 }
 
 std::int32_t ShiftRuns::lookUp(std::size_t i) const {
+    std::size_t run = 0;
+    return lookUp(i, run);
+}
+
+std::int32_t ShiftRuns::lookUp(std::size_t i, std::size_t& run) const {
     const auto after =
         std::upper_bound(runs_.begin(), runs_.end(), i,
                          [](std::size_t slot, const Run& r) { return slot < r.first; });
-    return after == runs_.begin() ? 0 : std::prev(after)->shift;
+    if (after == runs_.begin()) {
+        run = runs_.size();
+        return 0;
+    }
+    run = static_cast<std::size_t>(after - runs_.begin()) - 1;
+    return runs_[run].shift;
 }
 
 void ShiftRuns::set(std::size_t i, std::int32_t shift, std::size_t count) {

@@ -87,6 +87,19 @@ class ShiftRuns {
         if (runs_.size() == 1) return i >= runs_.front().first ? runs_.front().shift : 0;
         return lookUp(i);
     }
+    // The same for frames read in ascending order: `run` keeps where the last one was found
+    // (start it at 0), so that a walk over a long log with many offsets finds each in a step or
+    // two instead of a search.
+    std::int32_t at(std::size_t i, std::size_t& run) const {
+        if (runs_.size() <= 1) return at(i);
+        if (run < runs_.size() && runs_[run].first <= i) {
+            for (int step = 0; step < 4; ++step) {
+                if (run + 1 == runs_.size() || runs_[run + 1].first > i) return runs_[run].shift;
+                ++run;
+            }
+        }
+        return lookUp(i, run);
+    }
     // Frames from `first` on take this offset (first is past every frame set so far).
     void extend(std::size_t first, std::int32_t shift) {
         if (runs_.empty() || runs_.back().shift != shift) runs_.push_back({first, shift});
@@ -102,6 +115,8 @@ class ShiftRuns {
         std::int32_t shift;
     };
     std::int32_t lookUp(std::size_t i) const;
+    // The same, telling the run found (runs_.size() before the first).
+    std::int32_t lookUp(std::size_t i, std::size_t& run) const;
     // Joins run r with its neighbours where they have the same offset.
     void merge(std::size_t r);
 

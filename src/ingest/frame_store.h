@@ -75,6 +75,14 @@ class FrameStore {
     // The bytes of FrameLine i as parseFrameBytes reads them from its text.
     const FrameBytes& frameBytes(std::size_t i) const { return (*bytes_)[i - 1]; }
     DateValue frameTime(std::size_t i) const;
+    // The same for frames read in ascending order, `run` starting at 0 and kept between the
+    // calls of one walk: a long log's many clock offsets are then found without a search each.
+    DateValue frameTime(std::size_t i, std::size_t& run) const {
+        if (!isStandard(i)) return frameTime(i);
+        DateValue t = unixMillisecondsToDate(receiveMs_[i - 1]);
+        t.seconds += shifts_.at(i, run);
+        return t;
+    }
     // The 13 receive-time digits of a standard line (see isStandard) as a number.
     std::int64_t receiveMs(std::size_t i) const { return receiveMs_[i - 1]; }
     // The first line from i on that is not a standard line, or count() + 1.

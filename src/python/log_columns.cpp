@@ -17,8 +17,9 @@ namespace {
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-std::int64_t frameTimeMs(const Session& session, std::size_t slot) {
-    return session.frames.frameTime(slot).seconds * 1000;
+// The frame time of a row, the rows read in ascending order (`run` kept between the calls).
+std::int64_t frameTimeMs(const Session& session, std::size_t slot, std::size_t& run) {
+    return session.frames.frameTime(slot, run).seconds * 1000;
 }
 
 ColumnKind kindOf(const Value& v) {
@@ -131,6 +132,7 @@ RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& 
     }
     RowColumns rows;
     const DecodedTable& table = session.table;
+    std::size_t run = 0;
     for (std::size_t row = firstRow; row <= table.rowCount(); ++row) {
         const PacketKind kind = table.kind(row);
         if (kind == PacketKind::None) continue;
@@ -141,7 +143,7 @@ RowColumns tableRows(const Session& session, const std::vector<ParameterIndex>& 
         }
         if (!sampled && !wanted[static_cast<std::uint8_t>(kind)]) continue;
         rows.slots.push_back(static_cast<std::uint32_t>(row));
-        rows.timesMs.push_back(frameTimeMs(session, row));
+        rows.timesMs.push_back(frameTimeMs(session, row, run));
         rows.kinds.push_back(static_cast<std::int16_t>(kind));
     }
     return rows;
@@ -187,6 +189,7 @@ Series seriesPart(const Session& session, ParameterIndex index, std::size_t firs
     Series series;
     series.rows.slots.reserve(rows.size());
     series.rows.timesMs.reserve(rows.size());
+    std::size_t run = 0;
     ValueColumn& column = series.values;
     std::size_t k = 0;
     for (std::size_t at = 0; at < rows.size(); ++at) {
@@ -198,7 +201,7 @@ Series seriesPart(const Session& session, ParameterIndex index, std::size_t firs
         if (k == 0) prepare(column, kindOf(v), rows.size());
         store(column, k++, v, session);
         series.rows.slots.push_back(rows[at]);
-        series.rows.timesMs.push_back(frameTimeMs(session, rows[at]));
+        series.rows.timesMs.push_back(frameTimeMs(session, rows[at], run));
     }
     column.reals.resize(column.kind == ColumnKind::Real ? k : 0);
     column.wholes.resize(column.kind == ColumnKind::Whole ? k : 0);
@@ -270,9 +273,10 @@ Series derivedSeriesOf(const Session& session, ParameterIndex index) {
     Series series;
     series.rows.slots.reserve(s.rows.size());
     series.rows.timesMs.reserve(s.rows.size());
+    std::size_t run = 0;
     for (const std::size_t row : s.rows) {
         series.rows.slots.push_back(static_cast<std::uint32_t>(row));
-        series.rows.timesMs.push_back(frameTimeMs(session, row));
+        series.rows.timesMs.push_back(frameTimeMs(session, row, run));
     }
     series.values.kind = ColumnKind::Real;
     series.values.reals = s.values;

@@ -74,9 +74,10 @@ void forRowsOf(const DecodedTable& table, PacketKind kind, std::size_t first, st
 void fillRows(const Session& session, PacketKind kind, std::size_t first, std::size_t last,
               std::size_t at, PacketRows& p) {
     const FrameStore& frames = session.frames;
+    std::size_t run = 0;
     forRowsOf(session.table, kind, first, last, [&](std::size_t row) {
         p.slots.data[at] = static_cast<std::uint32_t>(row);
-        p.timesMs.data[at] = frames.frameTime(row).seconds * 1000;
+        p.timesMs.data[at] = frames.frameTime(row, run).seconds * 1000;
         ++at;
     });
 }

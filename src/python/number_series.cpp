@@ -70,16 +70,20 @@ void forRowsOf(const DecodedTable& table, PacketKind kind, std::size_t first, st
     }
 }
 
-// Writes the packet's rows in [first, last) and their frame times from position at on.
+// Writes the packet's rows in [first, last) from position at on.
 void fillRows(const Session& session, PacketKind kind, std::size_t first, std::size_t last,
               std::size_t at, PacketRows& p) {
-    const FrameStore& frames = session.frames;
+    forRowsOf(session.table, kind, first, last,
+              [&](std::size_t row) { p.slots.data[at++] = static_cast<std::uint32_t>(row); });
+}
+
+// The frame times of the rows [first, last) of the list, in milliseconds from 1970.
+void fillTimes(const FrameStore& frames, const std::uint32_t* slots, std::size_t first,
+               std::size_t last, std::int64_t* timesMs) {
     std::size_t run = 0;
-    forRowsOf(session.table, kind, first, last, [&](std::size_t row) {
-        p.slots.data[at] = static_cast<std::uint32_t>(row);
-        p.timesMs.data[at] = frames.frameTime(row, run).seconds * 1000;
-        ++at;
-    });
+    for (std::size_t k = first; k < last; ++k) {
+        timesMs[k] = frames.frameTime(slots[k], run).seconds * 1000;
+    }
 }
 
 // Converts the values of the rows [first, last) of the list; false when a row holds no value,
@@ -151,7 +155,6 @@ const PacketRows& PacketRowCache::rowsOf(const Session& session, PacketKind kind
     PacketRows rows;
     rows.revision = session.revision;
     rows.slots = buffer<std::uint32_t>(counts[0] + counts[1]);
-    rows.timesMs = buffer<std::int64_t>(counts[0] + counts[1]);
     if (counted) counted(counts[0] + counts[1]);
     inTwo(splits(end, kSplitRows), [&](int h) {
         const std::size_t at = h == 0 ? 0 : counts[0];
@@ -200,8 +203,7 @@ bool numberSeriesOf(const Session& session, ParameterIndex index, PacketRowCache
             slots);
         if (last <= first) return;
         std::copy(slots + first, slots + last, s.slots.data.get() + first);
-        std::copy(rows.timesMs.data.get() + first, rows.timesMs.data.get() + last,
-                  s.timesMs.data.get() + first);
+        fillTimes(session.frames, slots, first, last, s.timesMs.data.get());
         if (!fillValues(session, *r, slots, first, last, s)) ok = false;
     };
     bool taken = false;

@@ -1,9 +1,10 @@
 // A decoded parameter's series when its values are numbers of one kind, the common case. The
-// rows of its packet and their frame times are found once and kept (an analyst reads several
-// parameters of one packet, and the frame times are the costliest part to read, spread over
-// the whole log); each series then copies its rows' part of them and converts its values into
-// arrays of their final size, two threads over two halves of a long log. No Python header here,
-// so the series can be built with the interpreter's lock released.
+// rows of its packet are found once and kept (an analyst reads several parameters of one
+// packet); each series then copies its part of them and writes its frame times and values into
+// arrays of their final size, two threads over two halves of a long log. The times are not kept:
+// read in row order they cost about what a copy would, and a first series does not have to write
+// them twice. No Python header here, so the series can be built with the interpreter's lock
+// released.
 #pragma once
 
 #include <cstddef>
@@ -36,11 +37,10 @@ struct NumberSeries {
     Buffer<std::int64_t> wholes;
 };
 
-// The rows of a packet's frames and their frame times, as of a revision of the session.
+// The rows of a packet's frames, as of a revision of the session.
 struct PacketRows {
     std::uint64_t revision = 0;
     Buffer<std::uint32_t> slots;
-    Buffer<std::int64_t> timesMs;
 };
 
 // The packet rows found so far, by packet kind; those of an older revision are found anew.

@@ -122,6 +122,20 @@ void expectReferenceTimes(const FrameStore& store, const ReferenceTimes& ref) {
         ASSERT_EQ(store.receiveMs(i), ref.receiveMs[i - 1]) << "frame " << i;
         ASSERT_EQ(store.frameTime(i).seconds, ref.frameSeconds[i - 1]) << "frame " << i;
     }
+    // Read in order with the offset's run carried from frame to frame: every frame, then in
+    // jumps of up to a few thousand frames, then going back with the run left at the end.
+    std::size_t run = 0;
+    for (std::size_t i = 1; i <= store.count(); ++i) {
+        ASSERT_EQ(store.frameTime(i, run).seconds, ref.frameSeconds[i - 1]) << "frame " << i;
+    }
+    std::mt19937_64 jumps(store.count());
+    run = 0;
+    for (std::size_t i = 1; i <= store.count(); i += 1 + jumps() % 3000) {
+        ASSERT_EQ(store.frameTime(i, run).seconds, ref.frameSeconds[i - 1]) << "frame " << i;
+    }
+    for (std::size_t i = store.count(); i >= 1; i /= 2) {
+        ASSERT_EQ(store.frameTime(i, run).seconds, ref.frameSeconds[i - 1]) << "frame " << i;
+    }
 }
 
 TEST(FrameStore, TimesEqualAPlainColumnOverRandomLogs) {

@@ -82,9 +82,19 @@ class ReceiveColumn {
 // log changes its offset at a few clock-reference frames, not at every frame.
 class ShiftRuns {
   public:
-    // The offset of frame i; 0 before the first run.
+    // The offset of frame i; 0 before the first run. The run of a block's first frame, noted as
+    // the runs were added, is where the look starts: it is right whenever the run found holds
+    // frame i, and an index that set() left behind only costs a search.
     std::int32_t at(std::size_t i) const {
         if (runs_.size() == 1) return i >= runs_.front().first ? runs_.front().shift : 0;
+        if (runs_.empty()) return 0;
+        const std::size_t block = (i - 1) / kBlock;
+        std::size_t run = block < blockRuns_.size() ? blockRuns_[block] : runs_.size() - 1;
+        if (run >= runs_.size() || runs_[run].first > i) return lookUp(i);
+        for (int step = 0; step < 8; ++step) {
+            if (run + 1 == runs_.size() || runs_[run + 1].first > i) return runs_[run].shift;
+            ++run;
+        }
         return lookUp(i);
     }
     // The same for frames read in ascending order: `run` keeps where the last one was found
@@ -102,12 +112,21 @@ class ShiftRuns {
     }
     // Frames from `first` on take this offset (first is past every frame set so far).
     void extend(std::size_t first, std::int32_t shift) {
-        if (runs_.empty() || runs_.back().shift != shift) runs_.push_back({first, shift});
+        if (!runs_.empty() && runs_.back().shift == shift) return;
+        // The blocks that start before `first` start in the runs so far: in the last one.
+        while (blockRuns_.size() * kBlock + 1 < first) {
+            const bool inLast =
+                !runs_.empty() && runs_.back().first <= blockRuns_.size() * kBlock + 1;
+            blockRuns_.push_back(inLast ? static_cast<std::uint32_t>(runs_.size() - 1) : 0);
+        }
+        runs_.push_back({first, shift});
     }
     // Frame i of `count` takes this offset, the others keep theirs.
     void set(std::size_t i, std::int32_t shift, std::size_t count);
     std::size_t runs() const { return runs_.size(); }
-    std::size_t bytes() const { return runs_.size() * sizeof(Run); }
+    std::size_t bytes() const {
+        return runs_.size() * sizeof(Run) + blockRuns_.size() * sizeof(std::uint32_t);
+    }
 
   private:
     struct Run {
@@ -120,7 +139,12 @@ class ShiftRuns {
     // Joins run r with its neighbours where they have the same offset.
     void merge(std::size_t r);
 
+    static constexpr std::size_t kBlock = 1024;
+
     std::vector<Run> runs_;  // ascending first
+    // The run of each block's first frame as it was when later runs were added (set() may have
+    // moved runs since); blocks past its end start in the last run.
+    std::vector<std::uint32_t> blockRuns_;
 };
 
 }  // namespace orvex

@@ -16,7 +16,9 @@ bool LimitView::follow(const Session& session) {
     if (!stale_ && revision_ == session.revision) return false;
     const bool appended = !stale_ && session.revision == revision_ + 1 &&
                           session.lastChange.kind == StateChange::Kind::Appended;
-    if (appended) {
+    if (!keepExcursions_) {
+        finish(session);
+    } else if (appended) {
         extend(session);
     } else {
         rebuild(session);
@@ -26,10 +28,22 @@ bool LimitView::follow(const Session& session) {
     return true;
 }
 
-void LimitView::rebuild(const Session& session) {
+void LimitView::keepExcursions(bool keep) {
+    if (keep == keepExcursions_) return;
+    keepExcursions_ = keep;
+    stale_ = true;
+    if (!keep) dropExcursions();
+}
+
+void LimitView::dropExcursions() {
     ++changes_;
     for (auto& found : byIndex_) found.clear();
     walks_.fill(ExcursionWalk{});
+    all_.clear();
+}
+
+void LimitView::rebuild(const Session& session) {
+    dropExcursions();
     extend(session);
 }
 

@@ -29,6 +29,12 @@ class LimitView {
     // already up to date.
     bool follow(const Session& session);
 
+    // Whether the excursions are found: only while a view lists them, since finding them walks
+    // every limited parameter's values over the whole log. Turned on, they are found anew at the
+    // next follow; turned off, they are dropped. The current states are kept either way.
+    void keepExcursions(bool keep);
+    bool keepsExcursions() const { return keepExcursions_; }
+
     // Counts the changes of the excursions (one found, or one grown), so that a list of them
     // is made again only when they changed.
     std::uint64_t excursionChanges() const { return changes_; }
@@ -44,10 +50,12 @@ class LimitView {
     void rebuild(const Session& session);
     void extend(const Session& session);
     void finish(const Session& session);
+    void dropExcursions();
 
     LimitSet limits_;
     std::string message_;
     bool stale_ = true;
+    bool keepExcursions_ = false;
     std::uint64_t revision_ = 0;  // of the session state last followed
     std::array<std::vector<Excursion>, kIndexSlots> byIndex_;
     std::array<ExcursionWalk, kIndexSlots> walks_{};

@@ -121,8 +121,13 @@ LimitState MainWindow::limitState(ParameterIndex index) const {
 void MainWindow::showLimitsPanel() {
     if (limitsPanel_ == nullptr) {
         // A window of its own, like the CSV dialog.
+        // The excursions are found while the panel lists them.
+        limitView_.keepExcursions(true);
+        limitView_.follow(session_);
         limitsPanel_ = new LimitsPanel(session_, limitView_);
         limitsPanel_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(limitsPanel_, &QObject::destroyed, this,
+                [this] { limitView_.keepExcursions(false); });
         connect(limitsPanel_, &LimitsPanel::excursionActivated, this, &MainWindow::followExcursion);
         closeOnEscape(limitsPanel_);
         // Ctrl+Q there ends the program as it does here.

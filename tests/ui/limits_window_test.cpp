@@ -64,6 +64,7 @@ class LimitsWindowTest : public QObject {
     void valueBoxesAndTabsShowTheCurrentState();
     void valuesListLinesAreMarked();
     void limitsPanelListsAndSignalsExcursions();
+    void excursionsAreFoundWhileThePanelListsThem();
     void inspectorShowsTheFrameAndSteps();
     void excursionMovesThePlotWorkspaceWhichDrawsTheBounds();
     void malformedUserFileIsReportedAndShippedLimitsApply();
@@ -183,6 +184,29 @@ void LimitsWindowTest::limitsPanelListsAndSignalsExcursions() {
     // The main window follows: parameter 33 selected, its first frame current in the list.
     QVERIFY(child<QRadioButton>(QStringLiteral("Option1_33"))->isChecked());
     QCOMPARE(child<QListView>(QStringLiteral("List1"))->currentIndex().row(), 1);
+}
+
+// Finding the excursions walks every limited parameter over the whole log: done while the panel
+// is open, not for a log merely opened; the value marks read the current states either way.
+void LimitsWindowTest::excursionsAreFoundWhileThePanelListsThem() {
+    const orvex::LimitView& view = window_->limitView();
+    QVERIFY(!view.keepsExcursions());
+    QVERIFY(view.excursions().empty());
+    QCOMPARE(window_->limitState(33), LimitState::YellowLow);
+    window_->showLimitsPanel();
+    QVERIFY(view.keepsExcursions());
+    QCOMPARE(view.excursions().size(), std::size_t{1});
+    window_->limitsPanel()->close();  // deleted on close
+    QTRY_VERIFY(window_->limitsPanel() == nullptr);
+    QVERIFY(!view.keepsExcursions());
+    QVERIFY(view.excursions().empty());
+    // Another log opened while the panel is closed; opened again, the panel finds its excursions.
+    QVERIFY(window_->openLog(QString::fromStdString(dir_->writeLog("again.log", lowBatteryLog()))));
+    QVERIFY(view.excursions().empty());
+    window_->showLimitsPanel();
+    auto* table = window_->limitsPanel()->findChild<QTableWidget*>(QStringLiteral("LimitsTable"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("33 Battery Voltage"));
 }
 
 void LimitsWindowTest::excursionMovesThePlotWorkspaceWhichDrawsTheBounds() {

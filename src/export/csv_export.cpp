@@ -50,7 +50,7 @@ void appendCell(TextBlock& out, std::string_view cell, char separator, bool quot
         return;
     }
     char* at = out.room(cell.size() + 1);
-    std::memcpy(at, cell.data(), cell.size());
+    if (!cell.empty()) std::memcpy(at, cell.data(), cell.size());  // an empty cell: no address
     at[cell.size()] = separator;
     out.grow(cell.size() + 1);
 }

@@ -35,6 +35,7 @@ class TextBlock {
     void grow(std::size_t n) { size_ += n; }
 
     void append(std::string_view text) {
+        if (text.empty()) return;  // an empty view may hold no address, which memcpy refuses
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
@@ -43,6 +44,7 @@ class TextBlock {
         ++size_;
     }
     void append(std::size_t count, char c) {
+        if (count == 0) return;
         std::memset(room(count), c, count);
         size_ += count;
     }

@@ -121,6 +121,19 @@ std::string expectedRows(std::size_t rowCount) {
     return text;
 }
 
+// An empty cell may be a view without an address; a new block has no buffer yet. Neither may
+// reach memcpy (the sanitizers' build stops on it).
+TEST(TextBlockTest, EmptyTextsOnAnEmptyBlockAddNothing) {
+    TextBlock block;
+    block.append(std::string_view{});
+    block.append(std::size_t{0}, ';');
+    EXPECT_EQ(block.view(), "");
+    block.append(std::string_view{});
+    block.append("x");
+    block.append(std::string_view{});
+    EXPECT_EQ(block.view(), "x");
+}
+
 TEST(FormatInBlocksTest, PiecesJoinToEveryRowInOrderOnOneThreadOrTwo) {
     for (const std::size_t parallelFrom : {std::size_t{0}, std::size_t{1000}}) {
         for (const std::size_t blockRows : {1, 2, 3, 7, 64}) {

@@ -1,6 +1,7 @@
 // orvex-decode: decode ORVEX-1 telemetry logs from the command line.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -38,6 +39,9 @@ namespace {
 
 int main(int argc, char** argv) {
     orvex::cli::holdClosedStandardDescriptors();
+    // Past a file-size limit a write fails with its error, which is reported and leaves no
+    // temporary file behind, instead of the signal ending the process in the middle of a write.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         // Unsynchronised streams are only faster; under a tight memory limit their buffers may
         // not be had, and the synchronised ones do as well.

@@ -115,18 +115,6 @@ std::string Value::currentValueText(char decimalSeparator) const {
     }
 }
 
-char* writeRealText(double v, char decimalSeparator, char* out) {
-    if (v == 0) v = 0;  // no "-0"
-    // Locale-independent %.15G: the session's separator is applied below.
-    char* const end =
-        std::to_chars(out, out + kNumberTextMax, v, std::chars_format::general, 15).ptr;
-    for (char* c = out; c != end; ++c) {
-        if (*c == 'e') *c = 'E';
-        if (*c == '.') *c = decimalSeparator;
-    }
-    return end;
-}
-
 std::string formatReal(double v, char decimalSeparator) {
     char text[kNumberTextMax];
     return {text, writeRealText(v, decimalSeparator, text)};

@@ -24,6 +24,7 @@ volatile std::sig_atomic_t gInFlightSet = 0;
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::string_view kTempMarker = ".orvex-tmp-";
 constexpr std::size_t kRandomChars = 6;  // mkstemp's
+constexpr off_t kWritebackStep = off_t{4} << 20;
 
 extern "C" void removeInFlightThenDie(int signal) {
     if (gInFlightSet != 0) ::unlink(gInFlight);
@@ -224,8 +225,17 @@ std::string replaceFile(const std::string& target, const std::function<bool(cons
         // Root re-exporting a user's file leaves it the user's; others keep their own ownership.
         [[maybe_unused]] const int ignored = ::fchown(temp.fd(), existing.st_uid, existing.st_gid);
     }
+    // Writeback of what is written starts every few megabytes, so the disk works while the
+    // rest is produced and the closing fsync waits for the last piece only.
+    off_t written = 0;
+    off_t flushed = 0;
     const ByteSink sink = [&](std::string_view bytes) {
         if (error == 0 && !writeAll(temp.fd(), bytes)) error = errno;
+        written += static_cast<off_t>(bytes.size());
+        if (error == 0 && written - flushed >= kWritebackStep) {
+            ::sync_file_range(temp.fd(), flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = written;
+        }
         return error == 0;
     };
     if (error == 0 && !fill(sink) && error == 0) error = EIO;

@@ -120,5 +120,44 @@ TEST(ValueTextTest, RepeatedRealsReadBackTheirOwnTexts) {
     }
 }
 
+// Where the rounding to 15 digits is closest to going wrong: the doubles next to every power of
+// ten (a carry into the next power, the switch to exponent form at 1E-04 and 1E+15) and exact
+// ties at the sixteenth digit, which go to the even digit.
+std::vector<double> roundingEdges() {
+    std::vector<double> v;
+    for (int e = -6; e <= 16; ++e) {
+        const double power = std::pow(10.0, e);
+        for (const double toward : {0.0, 1e300}) {
+            double d = power;
+            for (int step = 0; step < 40; ++step) {
+                d = std::nextafter(d, toward);
+                v.push_back(d);
+                v.push_back(-d);
+            }
+        }
+        for (const double f : {1 - 6e-16, 1 - 5e-16, 1 - 4e-16, 1 + 4e-16, 1 + 5e-16}) {
+            v.push_back(power * f);
+        }
+    }
+    for (long long k = 100'000'000'000'000LL; k < 100'000'000'000'000LL + 500; ++k) {
+        v.push_back(static_cast<double>(k) + 0.5);
+        v.push_back(static_cast<double>(k * 10 + 5));
+        v.push_back(static_cast<double>(k * 10 + 5) / 1024);
+        v.push_back(static_cast<double>(k) / 1024 / 1024);
+    }
+    return v;
+}
+
+TEST(ValueTextTest, RealsAtTheRoundingEdgesEqualTheReference) {
+    for (const char separator : kSeparators) {
+        ValueTextCache cache(separator);
+        for (const double d : roundingEdges()) {
+            const std::string expected = reference::formatReal(d, separator);
+            ASSERT_EQ(formatReal(d, separator), expected) << std::bit_cast<std::uint64_t>(d);
+            ASSERT_EQ(cache.text(Value::real(d)), expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex

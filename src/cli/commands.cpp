@@ -172,9 +172,12 @@ int writeCsv(Session& session, const Options& options, std::ostream& out, std::o
         }
     }
     const char separator = options.semicolon ? ';' : ',';
+    std::vector<const CsvExportSet*> ordered;
     for (const CsvExportSet& set : csvExportSets()) {  // always in the export order
-        if (std::find(sets.begin(), sets.end(), &set) == sets.end()) continue;
-        const CsvWriteResult result = writeCsvFile(session, separator, set, options.output);
+        if (std::find(sets.begin(), sets.end(), &set) != sets.end()) ordered.push_back(&set);
+    }
+    for (const CsvWriteResult& result :
+         writeCsvFiles(session, separator, ordered, options.output)) {
         // Paths are the file system's bytes and are printed as such (not as log text).
         if (!result.ok) {
             err << "orvex-decode: " << result.status << '\n';

@@ -62,6 +62,7 @@ char* writeRealText(double v, char decimalSeparator, char* out);
 class ValueTextCache {
   public:
     explicit ValueTextCache(char decimalSeparator);
+    char separator() const { return separator_; }
     // Valid until the next call.
     std::string_view text(const Value& v);
 

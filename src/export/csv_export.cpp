@@ -11,6 +11,7 @@
 #include "decode/catalogue.h"
 #include "decode/decode_log.h"
 #include "decode/packet_decoder.h"
+#include "export/cell_texts.h"
 #include "export/row_text.h"
 
 namespace orvex {
@@ -36,65 +37,47 @@ const std::array<CsvExportSet, 3>& exportSets() {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Cells are written as they stand; only where the value texts' decimal separator is the field
-// separator would that corrupt the line, and then a cell holding it is quoted.
-void appendCell(TextBlock& out, std::string_view cell, char separator, bool quote) {
-    if (quote && cell.find(separator) != std::string_view::npos) {
-        out.append('"');
-        for (const char c : cell) {
-            if (c == '"') out.append('"');
-            out.append(c);
-        }
-        out.append('"');
-        out.append(separator);
-        return;
-    }
-    char* at = out.room(cell.size() + 1);
-    if (!cell.empty()) std::memcpy(at, cell.data(), cell.size());  // an empty cell: no address
-    at[cell.size()] = separator;
-    out.grow(cell.size() + 1);
-}
-
 // The rows of a set formatted into blocks; each thread of an export has its own, with its own
-// cache of value texts and of the day its time labels are in.
+// cell texts and the day its time labels are in.
 class CsvRows {
   public:
     CsvRows(const CsvSource& source, char separator, const CsvExportSet& set)
         : source_(source),
           separator_(separator),
           quote_(separator == source.decimalSeparator),
+          kind_(set.kind),
           values_(source.decimalSeparator),
-          labels_(source.frames) {
+          labels_(source.frames),
+          bytes_(source.frames.byteColumn()) {
+        columns_.reserve(set.columns.size());
         for (const ParameterIndex index : set.columns) {
-            const PacketKind kind = decoderFor(index)->kind;
-            kinds_.push_back(kind);
-            rows_.push_back(parameterRow(index));
-            exported_[static_cast<std::uint8_t>(kind)] = true;
+            columns_.emplace_back(source.table, *parameterRow(index), separator, values_);
         }
     }
+    CsvRows(const CsvRows&) = delete;  // the columns refer to values_
+    CsvRows& operator=(const CsvRows&) = delete;
 
-    // Appends the lines of table rows [first, last): those of the set's packets that hold a value.
+    // Appends the lines of table rows [first, last): those of the set's packet that hold a value.
     void format(std::size_t first, std::size_t last, TextBlock& out) {
-        const DecodedTable& table = source_.table;
+        const std::int8_t* const kinds = source_.table.kindColumn();  // row r at r - 1
+        const auto code = static_cast<unsigned char>(kind_);
         for (std::size_t row = first; row < last; ++row) {
-            const PacketKind kind = table.kind(row);
-            if (!exported_[static_cast<std::uint8_t>(kind)]) continue;
+            const void* found = std::memchr(kinds + (row - 1), code, last - row);
+            if (found == nullptr) break;
+            row = static_cast<std::size_t>(static_cast<const std::int8_t*>(found) - kinds) + 1;
             const std::size_t start = out.size();
-            appendCell(out, labels_.label(row), separator_, quote_);
-            bool anyValue = false;
-            for (std::size_t c = 0; c < rows_.size(); ++c) {
-                if (kinds_[c] != kind) {  // rows of other packets are all empty
-                    out.append(separator_);
-                    continue;
-                }
-                const std::string_view text = values_.text(table.valueInRow(row, *rows_[c]));
-                anyValue = anyValue || !text.empty();
-                appendCell(out, text, separator_, quote_);
+            appendCellText(labels_.label(row), separator_, quote_, out);
+            out.append(separator_);
+            const std::size_t empty = out.size() + columns_.size();
+            const FrameBytes& bytes = (*bytes_)[row - 1];
+            for (ColumnTexts& column : columns_) {
+                column.write(row, bytes, out);
+                out.append(separator_);
             }
-            if (anyValue) {
+            if (out.size() > empty) {
                 out.append(kLineEnd);
             } else {
-                out.truncate(start);
+                out.truncate(start);  // no value in the row
             }
         }
     }
@@ -103,11 +86,11 @@ class CsvRows {
     const CsvSource& source_;
     char separator_;
     bool quote_;
-    std::vector<PacketKind> kinds_;  // of the set's columns
-    std::vector<const ParameterRow*> rows_;
-    std::array<bool, 256> exported_{};  // by packet kind code
-    ValueTextCache values_;
+    PacketKind kind_;
+    ValueTextCache values_;  // before the columns, which format through it
+    std::vector<ColumnTexts> columns_;
     RowTimeLabels labels_;
+    std::shared_ptr<const ByteColumn> bytes_;
 };
 
 // Rows are formatted in blocks of this many (about a megabyte of text), so an export needs little
@@ -163,7 +146,8 @@ bool produceCsv(const CsvSource& source, char separator, const CsvExportSet& set
     TextBlock block;
     block.append(separator);
     for (const ParameterIndex index : set.columns) {
-        appendCell(block, findParameter(index)->caption, separator, quote);
+        appendCellText(findParameter(index)->caption, separator, quote, block);
+        block.append(separator);
     }
     block.append(kLineEnd);
     std::array<CsvRows, 2> workers = {CsvRows(source, separator, set),

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -15,11 +16,14 @@
 namespace orvex {
 namespace {
 
-// The one temporary file being written, for the signal handler. A handler can reach nothing but
-// process-wide state, so this preallocated buffer is the export's only global; it is filled
-// before the file can hold anything worth keeping and cleared before the rename.
-char gInFlight[PATH_MAX];
-volatile std::sig_atomic_t gInFlightSet = 0;
+// The temporary files being written, for the signal handler. A handler can reach nothing but
+// process-wide state, so these preallocated slots are the export's only globals; a slot is
+// filled before its file can hold anything worth keeping and cleared before the rename. A few
+// exports may run at once (the files of one command); a further one goes unregistered.
+constexpr int kInFlightSlots = 4;
+char gInFlight[kInFlightSlots][PATH_MAX];
+volatile std::sig_atomic_t gInFlightSet[kInFlightSlots] = {};
+std::atomic<bool> gInFlightTaken[kInFlightSlots] = {};
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::string_view kTempMarker = ".orvex-tmp-";
@@ -27,7 +31,9 @@ constexpr std::size_t kRandomChars = 6;  // mkstemp's
 constexpr off_t kWritebackStep = off_t{4} << 20;
 
 extern "C" void removeInFlightThenDie(int signal) {
-    if (gInFlightSet != 0) ::unlink(gInFlight);
+    for (int slot = 0; slot < kInFlightSlots; ++slot) {
+        if (gInFlightSet[slot] != 0) ::unlink(gInFlight[slot]);
+    }
     // SA_RESETHAND restored the default action: once this handler returns, the signal (blocked
     // while it runs) ends the process as it would have without the handler.
     ::raise(signal);
@@ -59,16 +65,21 @@ class TemporaryFile {
         const SignalsHeld held;
         fd_ = ::mkstemp(path_.data());
         created_ = fd_ >= 0;
-        if (created_ && path_.size() < sizeof gInFlight) {
-            std::memcpy(gInFlight, path_.c_str(), path_.size() + 1);
-            gInFlightSet = 1;
+        if (created_ && path_.size() < PATH_MAX) {
+            for (int slot = 0; slot < kInFlightSlots && slot_ < 0; ++slot) {
+                if (!gInFlightTaken[slot].exchange(true)) slot_ = slot;
+            }
+        }
+        if (slot_ >= 0) {
+            std::memcpy(gInFlight[slot_], path_.c_str(), path_.size() + 1);
+            gInFlightSet[slot_] = 1;
         }
     }
     ~TemporaryFile() {
         const SignalsHeld held;
         if (fd_ >= 0) ::close(fd_);
         if (created_ && !renamed_) ::unlink(path_.c_str());
-        gInFlightSet = 0;
+        release();
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -85,13 +96,21 @@ class TemporaryFile {
     bool renameTo(const std::string& target) {
         const SignalsHeld held;
         renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
-        if (renamed_) gInFlightSet = 0;
+        if (renamed_) release();
         return renamed_;
     }
 
   private:
+    void release() {
+        if (slot_ < 0) return;
+        gInFlightSet[slot_] = 0;
+        gInFlightTaken[slot_].store(false);
+        slot_ = -1;
+    }
+
     std::string path_;
     int fd_ = -1;
+    int slot_ = -1;  // of the signal handler's table, or -1
     bool created_ = false;
     bool renamed_ = false;
 };
@@ -242,6 +261,7 @@ std::string replaceFile(const std::string& target, const std::function<bool(cons
     if (error == 0 && ::fsync(temp.fd()) != 0) error = errno;
     if (!temp.close() && error == 0) error = errno;
     if (error == 0 && hooks.written) hooks.written(temp.path());
+    if (error == 0 && hooks.mayReplace && !hooks.mayReplace()) return std::string(kNotReplaced);
     if (error == 0 && !temp.renameTo(target)) error = errno;
     return error == 0 ? std::string{} : std::strerror(error);
 }

@@ -33,10 +33,15 @@ int removeStaleTemporaries(const std::string& target, std::time_t now);
 // stay ignored. Call once from a program's main.
 void removeTemporaryOnSignals();
 
-// Observers for tests: called with the temporary file's path once its content is written.
 struct ReplaceHooks {
+    // For tests: called with the temporary file's path once its content is written.
     std::function<void(const std::string& temporary)> written;
+    // Asked once the content is written and synced, just before the rename: false leaves the
+    // target as it was (the temporary removed) and the reason kNotReplaced. Files written at once
+    // that must replace their targets in order wait here for the one before.
+    std::function<bool()> mayReplace;
 };
+inline constexpr std::string_view kNotReplaced = "an earlier file could not be written";
 
 // Writes the content produced by fill (which gets a sink for the bytes and may be called with
 // large amounts) to target. Returns an empty string on success, else the reason. An existing

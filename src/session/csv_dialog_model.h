@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "export/csv_export.h"
 
@@ -17,6 +19,15 @@ CsvSource csvSource(const Session& session, const std::string& outputPrefix = {}
 // One set's file of the session's log (see writeCsvFile).
 CsvWriteResult writeCsvFile(const Session& session, char separator, const CsvExportSet& set,
                             const std::string& outputPrefix = {});
+
+// The files of several sets, written at once (each set on a thread of its own) but replacing
+// their targets in the order given: a file replaces its target only after the one before it
+// did, so a failure leaves the later targets as they were, as if the files were written one
+// after another and the export stopped at the failure. The results up to and including the first
+// failure, in order.
+std::vector<CsvWriteResult> writeCsvFiles(const Session& session, char separator,
+                                          std::span<const CsvExportSet* const> sets,
+                                          const std::string& outputPrefix = {});
 
 // The dialog's state: which sets are checked, the separator and the status label.
 struct CsvDialogModel {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <set>
 
 #include "decode/catalogue.h"
@@ -112,6 +114,37 @@ TEST(PacketDecodersTest, OnlyTheCountersCanRaise) {
             if (row.canStopScan()) counters.push_back(index);
         }
         EXPECT_EQ(raising, counters) << d->name;
+    }
+}
+
+// A value depends on the bits its row says it reads and on nothing else (the CSV writer keeps
+// value texts by those bits): random frames, then every other bit changed at random, give the
+// same value or the same failure.
+TEST(PacketDecodersTest, AValueDependsOnlyOnTheBitsItsRowReads) {
+    std::mt19937_64 random(32);
+    const auto convert = [](const ParameterRow& row, const FrameBytes& b) -> std::optional<Value> {
+        try {
+            return row.convert(b);
+        } catch (const ScanError&) {
+            return std::nullopt;
+        }
+    };
+    for (const PacketFamily* d : packetDecoders()) {
+        for (const ParameterRow& row : d->rows) {
+            for (int trial = 0; trial < 300; ++trial) {
+                FrameBytes b;
+                FrameBytes other;
+                for (int n = 1; n <= FrameBytes::kCount; ++n) {
+                    const auto mine = static_cast<std::uint8_t>(random());
+                    const auto noise = static_cast<std::uint8_t>(random());
+                    const std::uint8_t kept = row.reads.contains(n) ? row.reads.mask : 0;
+                    b.set(n, mine);
+                    other.set(n, static_cast<std::uint8_t>((mine & kept) | (noise & ~kept)));
+                }
+                ASSERT_EQ(convert(row, b), convert(row, other))
+                    << d->name << " index " << row.index;
+            }
+        }
     }
 }
 

@@ -176,5 +176,43 @@ TEST_F(CsvTest, UnwritableTargetsLeaveNoFileAndKeepOlderFilesAndTheLog) {
     }
 }
 
+// The files of several sets are written at once but replace their targets in order: a set that
+// cannot be written leaves its own and every later set's older file as it was (as if the export
+// had stopped there), the earlier ones are written, and no temporary file stays.
+TEST_F(CsvTest, SeveralSetsAtOnceStopAtTheFirstFailureInOrder) {
+    loadMixed();
+    const std::vector<const CsvExportSet*> all = {&set("adcs2"), &set("eps2"), &set("eps3")};
+    const char* const names[] = {"pass1_adcs_2.csv", "pass1_eps_2.csv", "pass1_eps_3.csv"};
+    for (std::size_t failing = 0; failing <= all.size(); ++failing) {
+        SCOPED_TRACE(failing);
+        for (const char* name : names) fs::remove_all(dir.path() / name);
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (k == failing) {
+                fs::create_directory(dir.path() / names[k]);  // a folder is never replaced
+            } else {
+                dir.writeFile(names[k], "older");
+            }
+        }
+        const std::vector<CsvWriteResult> results = writeCsvFiles(session, ',', all);
+        ASSERT_EQ(results.size(), std::min(failing + 1, all.size()));
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            const fs::path path = dir.path() / names[k];
+            if (k < failing) {
+                EXPECT_TRUE(results[k].ok) << results[k].status;
+                EXPECT_EQ(readFile(path.string()), csvContent(csvSource(session), ',', *all[k]));
+            } else if (k == failing) {
+                EXPECT_FALSE(results[k].ok);
+                EXPECT_EQ(results[k].status, "Cannot write " + path.string() + ": Is a directory");
+            } else {
+                EXPECT_EQ(readFile(path.string()), "older") << names[k];
+            }
+        }
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            EXPECT_EQ(entry.path().string().find("orvex-tmp"), std::string::npos)
+                << "temporary file left: " << entry.path();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <thread>
 
 #include "session/csv_dialog_model.h"
 #include "session/open_log.h"
@@ -227,6 +229,40 @@ TEST_F(ReplaceTest, InterruptedExportRemovesItsTemporaryAndEndsByTheSignal) {
         EXPECT_EXIT(exportInterruptedBy(sig, session), ::testing::KilledBySignal(sig), "");
         EXPECT_TRUE(temporaries(dir.path()).empty());
         EXPECT_EQ(readFile(target), "older");
+    }
+}
+
+// Several files written at once (as the command's export sets are) and a signal while all are
+// part-written: every temporary file goes, the older targets stay.
+void exportsInterruptedTogether(const fs::path& folder) {
+    ::signal(SIGTERM, SIG_DFL);
+    removeTemporaryOnSignals();
+    constexpr int kFiles = 3;
+    std::latch started(kFiles + 1);
+    std::vector<std::jthread> writers;
+    for (int k = 0; k < kFiles; ++k) {
+        writers.emplace_back([&, k] {
+            replaceFile((folder / ("out" + std::to_string(k) + ".csv")).string(),
+                        [&](const ByteSink& sink) {
+                            sink("part of the file");
+                            started.arrive_and_wait();
+                            for (;;) ::pause();  // until the signal ends the process
+                            return true;
+                        });
+        });
+    }
+    started.arrive_and_wait();
+    ::raise(SIGTERM);
+    std::_Exit(0);
+}
+
+TEST(ConcurrentReplace, ASignalRemovesTheTemporariesOfEveryFileBeingWritten) {
+    const test::TempDir dir;
+    for (int k = 0; k < 3; ++k) dir.writeFile("out" + std::to_string(k) + ".csv", "older");
+    EXPECT_EXIT(exportsInterruptedTogether(dir.path()), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(temporaries(dir.path()).empty());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(readFile((dir.path() / ("out" + std::to_string(k) + ".csv")).string()), "older");
     }
 }
 

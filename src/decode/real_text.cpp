@@ -2,9 +2,11 @@
 // library's general rounding for the numbers a log holds.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "decode/value.h"
 
@@ -42,6 +44,7 @@ constexpr char kDigitPairs[] =
 // mantissa * 10^power / 2^shift rounded to the nearest whole number, a tie to the even one, as
 // printf rounds. The mantissa has 53 bits and 10^18 fewer than 60, so the product is exact.
 std::uint64_t scaledRound(std::uint64_t mantissa, int power, int shift) {
+    assert(power >= 0 && power < static_cast<int>(std::size(kPowersOfTen)) && shift > 0);
     const unsigned __int128 product =
         static_cast<unsigned __int128>(mantissa) * kPowersOfTen[power];
     const unsigned __int128 whole = product >> shift;
@@ -58,8 +61,10 @@ bool roundedDigits(double a, std::uint64_t& digits, int& exponent) {
     const int biased = static_cast<int>(bits >> 52);
     const std::uint64_t mantissa =
         (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int shift = 1075 - biased;            // a = mantissa / 2^shift, and a < 2^50: shift > 0
-    exponent = ((biased - 1023) * 1233) >> 12;  // floor(log10 a), or one less
+    const int shift = 1075 - biased;  // a = mantissa / 2^shift, and a < 2^50: shift > 0
+    // floor(log10 a), or one less, but never below -4 (a >= 1E-04): 10^18 is the largest power
+    // the scaling takes.
+    exponent = std::max(-4, ((biased - 1023) * 1233) >> 12);
     for (;;) {
         digits = scaledRound(mantissa, kDigits - 1 - exponent, shift);
         if (digits >= kBeyond) {  // the guess was low, or the digits round up to the next power

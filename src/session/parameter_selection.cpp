@@ -2,6 +2,8 @@
 // what the session's decoded state holds (see decode_all.h) rather than walking the frames.
 #include "session/parameter_selection.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "decode/packet_decoder.h"
@@ -84,21 +86,22 @@ void clockReferenceScan(Session& session) {
     }
 }
 
+// A row of the packet's kind before the row where the index's scan stopped always holds a value:
+// both builders of the table stop a counter's scan at the first frame of its packet whose
+// conversion fails, so no earlier row of the packet can fail. The rows are found from the kind
+// column alone, without reading a frame's bytes.
 void seriesFromTable(Session& session, ParameterIndex index) {
     WindowModel& m = session.model;
     startScan(m, index);
-    const PacketKind kind = decoderFor(index)->kind;
-    std::size_t rows = 0;  // reserved exactly: no slack on a list of millions
-    for (std::size_t i = 1; i <= session.table.rowCount(); ++i)
-        rows += session.table.kind(i) == kind;
-    m.seriesLines.reserve(rows);
-    m.seriesValues.reserve(rows);
-    for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
-        if (session.table.kind(i) != kind) continue;
-        if (!session.table.hasValue(i, index)) continue;
-        m.seriesLines.push_back(i);
-        m.seriesValues.push_back(i);
+    const auto kind = static_cast<std::int8_t>(decoderFor(index)->kind);
+    const std::int8_t* kinds = session.table.kindColumn();
+    const std::size_t end = std::min(session.table.rowCount(), session.table.stopRow(index) - 1);
+    // Reserved exactly: no slack on a list of millions.
+    m.seriesLines.reserve(static_cast<std::size_t>(std::count(kinds, kinds + end, kind)));
+    for (std::size_t i = 0; i < end; ++i) {
+        if (kinds[i] == kind) m.seriesLines.push_back(i + 1);
     }
+    m.seriesValues.sameSlots(m.seriesLines);
 }
 
 void finishSolarArrayScan(Session& session) {

@@ -2,8 +2,17 @@
 #include "session/window_model.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace orvex {
+
+void ChartLabels::push_back(std::string_view label) {
+    if (label.size() > kLongest) throw std::length_error("a chart label is at most hh:mm");
+    Cell cell;
+    std::copy(label.begin(), label.end(), cell.text.begin());
+    cell.size = static_cast<std::uint8_t>(label.size());
+    cells_.push_back(cell);
+}
 
 bool ScrollBarModel::setMaximum(int newMaximum) {
     maximum = newMaximum;

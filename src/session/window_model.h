@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/parameter_row.h"
@@ -34,11 +35,47 @@ struct ProgressBarModel {
     int value = 0;
 };
 
+// The chart's row labels, each the hh:mm of its row's frame time (or less, from a short line):
+// kept in six bytes a label rather than a string each, which a chart of millions of rows would
+// otherwise spend tens of megabytes on.
+class ChartLabels {
+  public:
+    static constexpr std::size_t kLongest = 5;
+
+    std::size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        return {cells_[i].text.data(), cells_[i].size};
+    }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    // Throws std::length_error for a label longer than kLongest.
+    void push_back(std::string_view label);
+    void emplace_back(std::string_view label) { push_back(label); }
+    // The label of the last row once more.
+    void repeatLast() { cells_.push_back(cells_.back()); }
+    void reserve(std::size_t n) { cells_.reserve(n); }
+    void clear() { cells_.clear(); }
+    // Another list's labels of rows from..to-1 (counted from 0), added at the end.
+    void append(const ChartLabels& other, std::size_t from, std::size_t to) {
+        cells_.insert(cells_.end(), other.cells_.begin() + static_cast<std::ptrdiff_t>(from),
+                      other.cells_.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    friend bool operator==(const ChartLabels&, const ChartLabels&) = default;
+
+  private:
+    struct Cell {
+        std::array<char, kLongest> text{};
+        std::uint8_t size = 0;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    std::vector<Cell> cells_;
+};
+
 // Content of the value chart after a refresh.
 struct ChartModel {
-    ParameterIndex index = 0;         // the parameter charted, 0: none
-    std::vector<double> values;       // one point per row, in store order
-    std::vector<std::string> labels;  // hh:mm of each row
+    ParameterIndex index = 0;    // the parameter charted, 0: none
+    std::vector<double> values;  // one point per row, in store order
+    ChartLabels labels;          // hh:mm of each row
     bool automaticAxis = true;
     int categoriesPerLabel = 1;  // with automatic scaling off: one label and tick every k rows
 };

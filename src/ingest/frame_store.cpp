@@ -30,6 +30,18 @@ void adviseHugePages(void* start, std::size_t size) {
 #endif
 }
 
+void populatePages(std::span<char> range) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(range.data()) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(range.data() + range.size());
+    if (range.empty() || end <= start) return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)range;
+#endif
+}
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";

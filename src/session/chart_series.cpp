@@ -34,7 +34,6 @@ ChartModel emptyChart(std::size_t rows) {
     chart.automaticAxis = rows <= kAutomaticAxisLimit;
     chart.categoriesPerLabel = chart.automaticAxis ? 1 : categoriesPerLabel(rows);
     chart.values.reserve(rows);
-    chart.labels.reserve(rows);
     return chart;
 }
 

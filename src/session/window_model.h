@@ -35,40 +35,49 @@ struct ProgressBarModel {
     int value = 0;
 };
 
-// The chart's row labels, each the hh:mm of its row's frame time (or less, from a short line):
-// kept in six bytes a label rather than a string each, which a chart of millions of rows would
-// otherwise spend tens of megabytes on.
+// The chart's row labels, each the hh:mm of its row's frame time (or less, from a short line).
+// Consecutive rows mostly share their minute, so the labels are kept as runs of rows with the
+// same one: a chart of millions of rows costs a few megabytes of labels, not tens.
 class ChartLabels {
   public:
     static constexpr std::size_t kLongest = 5;
 
-    std::size_t size() const { return cells_.size(); }
-    bool empty() const { return cells_.empty(); }
-    std::string_view operator[](std::size_t i) const {
-        return {cells_[i].text.data(), cells_[i].size};
-    }
-    std::string_view back() const { return (*this)[size() - 1]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Label of row i (counted from 0), found by a search over the runs.
+    std::string_view operator[](std::size_t i) const;
+    std::string_view back() const { return runs_.back().cell.view(); }
     // Throws std::length_error for a label longer than kLongest.
     void push_back(std::string_view label);
     void emplace_back(std::string_view label) { push_back(label); }
     // The label of the last row once more.
-    void repeatLast() { cells_.push_back(cells_.back()); }
-    void reserve(std::size_t n) { cells_.reserve(n); }
-    void clear() { cells_.clear(); }
-    // Another list's labels of rows from..to-1 (counted from 0), added at the end.
-    void append(const ChartLabels& other, std::size_t from, std::size_t to) {
-        cells_.insert(cells_.end(), other.cells_.begin() + static_cast<std::ptrdiff_t>(from),
-                      other.cells_.begin() + static_cast<std::ptrdiff_t>(to));
+    void repeatLast() { ++size_; }
+    void clear() {
+        runs_.clear();
+        size_ = 0;
     }
+    // Another list's labels of rows from..to-1 (counted from 0), added at the end.
+    void append(const ChartLabels& other, std::size_t from, std::size_t to);
+    // Runs kept: a new run starts wherever a label differs from the one before.
+    std::size_t runs() const { return runs_.size(); }
     friend bool operator==(const ChartLabels&, const ChartLabels&) = default;
 
   private:
     struct Cell {
         std::array<char, kLongest> text{};
         std::uint8_t size = 0;
+        std::string_view view() const { return {text.data(), size}; }
         friend bool operator==(const Cell&, const Cell&) = default;
     };
-    std::vector<Cell> cells_;
+    struct Run {
+        std::size_t first;  // its first row
+        Cell cell;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+    void add(const Cell& cell, std::size_t rows);
+
+    std::vector<Run> runs_;
+    std::size_t size_ = 0;
 };
 
 // Content of the value chart after a refresh.

@@ -114,6 +114,15 @@ class ReadAhead {
     std::thread thread_;
 };
 
+// A reading thread for a read of `unread` bytes, when they are worth one and one can be had.
+void startReadAhead(std::optional<ReadAhead>& ahead, int fd, long long unread) {
+    if (unread < kReadAheadFrom) return;
+    try {
+        ahead.emplace(fd);
+    } catch (const std::system_error&) {  // no second thread: the same reads on the caller's
+    }
+}
+
 }  // namespace
 
 LogTail::~LogTail() {
@@ -178,12 +187,7 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
     if (consumed_ == 0 && size > 0) frames.reserve(static_cast<std::size_t>(size / 158 + 16));
     if (buffer_.empty()) buffer_.resize(kChunk);
     std::optional<ReadAhead> ahead;
-    if (size - consumed_ >= kReadAheadFrom) {
-        try {
-            ahead.emplace(fd_);
-        } catch (const std::system_error&) {  // no second thread: the same reads on this one
-        }
-    }
+    startReadAhead(ahead, fd_, size - consumed_);
     bool readAhead = false;  // the next part, from consumed_ on, is being read by `ahead`
     for (;;) {
         const ssize_t got = std::exchange(readAhead, false)
@@ -213,12 +217,12 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
         }
         const bool more = length == buffer_.size();
         if (ahead && more) {
-            // The frames of the run after this one (about as many as this run's lines).
+            // The frames of the run after this one: about as many as this run's lines.
             const std::size_t run = complete / kStandardLineWidth;
             ahead->ask(consumed_ + static_cast<long long>(complete), buffer_.size(),
                        frames.roomAhead(run, run));
-            readAhead = true;
         }
+        readAhead = ahead && more;
         if (!storeRun(std::string_view(buffer_.data(), complete), frames, memoryLimit)) {
             result.status = TailRead::Status::OutOfMemory;
             break;

@@ -54,6 +54,33 @@ class ReceiveColumn {
         deltas_.push_back(static_cast<std::int32_t>(delta));
     }
 
+    // Appends n times, time(k) giving the k-th, each as push(time(k)) appends it: the frames of
+    // a block after its first go in one tight loop while their differences fit.
+    template <typename Time>
+    void pushEach(std::size_t n, const Time& time) {
+        std::size_t k = 0;
+        while (k < n) {
+            const std::size_t at = deltas_.size();
+            if (at % kBlock == 0 || !based_.back()) {  // a block's base to set: the general rule
+                push(time(k++));
+                continue;
+            }
+            const std::size_t room = std::min(n - k, kBlock - at % kBlock);
+            const std::int64_t base = bases_.back();
+            std::size_t j = 0;
+            for (; j < room; ++j) {
+                const std::int64_t delta = time(k + j) - base;
+                if (delta <= std::numeric_limits<std::int32_t>::min() ||
+                    delta > std::numeric_limits<std::int32_t>::max()) {
+                    break;
+                }
+                deltas_.push_back(static_cast<std::int32_t>(delta));
+            }
+            k += j;
+            if (j < room) push(time(k++));  // kept aside
+        }
+    }
+
     // The reserved room for the differences of the next n times.
     std::span<char> roomAhead(std::size_t from, std::size_t n) { return room(deltas_, from, n); }
 

@@ -30,6 +30,18 @@ void adviseHugePages(void* start, std::size_t size) {
 #endif
 }
 
+void populatePages(std::span<char> range) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(range.data()) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(range.data() + range.size());
+    if (range.empty() || end <= start) return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)range;
+#endif
+}
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -165,10 +177,17 @@ void FrameStore::appendStandard(const StandardLine& line, std::int32_t offset) {
 void FrameStore::appendStandard(std::span<const StandardLine> lines, std::int32_t offset) {
     if (lines.empty()) return;
     shifts_.extend(count() + 1, offset);
-    for (const StandardLine& line : lines) {
-        bytes_->push_back(line.bytes);
-        receiveMs_.push(line.receiveMs);
+    // Column by column, each in a tight loop of its own, with room for all of them made first
+    // (growing as push_back grows) so that the byte column cannot run ahead of the others.
+    ByteColumn& bytes = *bytes_;
+    const std::size_t needed = count() + lines.size();
+    if (bytes.capacity() < needed) {
+        const std::size_t room = std::max(needed, 2 * bytes.capacity());
+        bytes.reserve(room);
+        receiveMs_.reserve(room);
     }
+    for (const StandardLine& line : lines) bytes.push_back(line.bytes);
+    receiveMs_.pushEach(lines.size(), [lines](std::size_t k) { return lines[k].receiveMs; });
 }
 
 void FrameStore::appendOther(std::string_view rawLine, DateValue frameTime) {

@@ -150,6 +150,11 @@ class FrameStore {
 // Asks for huge pages over a large buffer (Linux); a hint without effect elsewhere.
 void adviseHugePages(void* start, std::size_t size);
 
+// Has the system supply the pages of the range now, zero-filled as a first write would find
+// them (Linux 5.14 on; elsewhere, and for a range not mapped, nothing happens): a thread that
+// waits for its caller most of the time takes the page faults of memory the caller will write.
+void populatePages(std::span<char> range);
+
 // True when columns 8-9 and 17-18 of the line are exactly the given texts.
 bool hasPacketType(std::string_view line, std::string_view type);
 bool hasPacket(std::string_view line, std::string_view type, std::string_view subtype);

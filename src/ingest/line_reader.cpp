@@ -15,25 +15,12 @@
 #include <system_error>
 #include <thread>
 
+#include "ingest/frame_store.h"
 #include "ingest/input_file.h"
 
 namespace orvex {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
-
-// Has the system supply the pages of the range now, zero-filled as a first write would find
-// them (Linux 5.14 on; elsewhere, and for a range not mapped, nothing happens).
-void populatePages(std::span<char> range) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto start = reinterpret_cast<std::uintptr_t>(range.data()) & ~(kPage - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(range.data() + range.size());
-    if (range.empty() || end <= start) return;
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)range;
-#endif
-}
 
 // Position of the first CR or LF in text[0..size), or size. Searches a window that grows, so a
 // long stretch without one of the two characters is not scanned again for every line.

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <semaphore>
+#include <system_error>
+#include <thread>
 
 #include "ingest/clock_reference.h"
 #include "ingest/input_file.h"
@@ -22,7 +26,8 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 constexpr std::size_t kTailCheck = 256;
-constexpr long long kReportEvery = 4 << 20;  // bytes of log between two progress reports
+constexpr long long kReportEvery = 4 << 20;    // bytes of log between two progress reports
+constexpr long long kReadAheadFrom = 4 << 20;  // bytes still to read worth a reading thread
 
 // Bytes of data[0..size) that form complete lines: up to the last LF, or the last CR that is
 // followed by a byte (which is then known not to be its LF).
@@ -39,6 +44,82 @@ std::size_t completeLines(const char* data, std::size_t size) {
 void warn(LoadReport& report, std::size_t lineNumber, std::string reason) {
     if (report.warnings.size() < LoadReport::kMaxWarnings) {
         report.warnings.push_back({lineNumber, std::move(reason)});
+    }
+}
+
+// The next part of the file read on a thread of its own while the caller stores the part before
+// (the copy out of the system's cache costs about as much as parsing what it copies), at the
+// offset the caller would read it from next; after the read, that thread has the system supply
+// the pages of the frame store's columns the parts after it will fill. busy is only touched by
+// the caller's thread, so an unwind at any point waits for a read asked for and no other.
+class ReadAhead {
+  public:
+    // Throws std::system_error when no thread can be started: the caller then reads alone.
+    explicit ReadAhead(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    ~ReadAhead() {
+        wait();
+        quit_ = true;
+        start_.release();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    void ask(long long at, std::size_t size, std::array<std::span<char>, 2> touch) {
+        buffer_.resize(size);  // exactly: the caller tells the end of the file by a short read
+        at_ = at;
+        size_ = size;
+        touch_ = touch;
+        busy_ = true;
+        start_.release();
+    }
+    // What the read asked for got, in place of the caller's buffer (which it keeps for the
+    // next read): the bytes, or -1 with errno set.
+    ssize_t take(std::vector<char>& buffer) {
+        wait();
+        buffer.swap(buffer_);
+        errno = error_;
+        return got_;
+    }
+
+  private:
+    void wait() {
+        if (!busy_) return;
+        finished_.acquire();
+        busy_ = false;
+    }
+    void run() {
+        for (;;) {
+            start_.acquire();
+            if (quit_) return;
+            got_ = ::pread(fd_, buffer_.data(), size_, static_cast<off_t>(at_));
+            error_ = got_ < 0 ? errno : 0;
+            const auto pages = touch_;
+            finished_.release();
+            for (const std::span<char> range : pages) populatePages(range);
+        }
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    long long at_ = 0;
+    std::size_t size_ = 0;
+    std::array<std::span<char>, 2> touch_{};
+    ssize_t got_ = 0;
+    int error_ = 0;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::binary_semaphore start_{0};
+    std::binary_semaphore finished_{0};
+    std::thread thread_;
+};
+
+// A reading thread for a read of `unread` bytes, when they are worth one and one can be had.
+void startReadAhead(std::optional<ReadAhead>& ahead, int fd, long long unread) {
+    if (unread < kReadAheadFrom) return;
+    try {
+        ahead.emplace(fd);
+    } catch (const std::system_error&) {  // no second thread: the same reads on the caller's
     }
 }
 
@@ -105,8 +186,13 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
     // A whole log read at the start: room for its frames at once, as a load makes.
     if (consumed_ == 0 && size > 0) frames.reserve(static_cast<std::size_t>(size / 158 + 16));
     if (buffer_.empty()) buffer_.resize(kChunk);
+    std::optional<ReadAhead> ahead;
+    startReadAhead(ahead, fd_, size - consumed_);
+    bool readAhead = false;  // the next part, from consumed_ on, is being read by `ahead`
     for (;;) {
-        const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), consumed_);
+        const ssize_t got = std::exchange(readAhead, false)
+                                ? ahead->take(buffer_)
+                                : ::pread(fd_, buffer_.data(), buffer_.size(), consumed_);
         if (got < 0) {
             result.status = TailRead::Status::Failed;
             result.reason = std::strerror(errno);
@@ -129,6 +215,14 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
             buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
             continue;
         }
+        const bool more = length == buffer_.size();
+        if (ahead && more) {
+            // The frames of the run after this one: about as many as this run's lines.
+            const std::size_t run = complete / kStandardLineWidth;
+            ahead->ask(consumed_ + static_cast<long long>(complete), buffer_.size(),
+                       frames.roomAhead(run, run));
+        }
+        readAhead = ahead && more;
         if (!storeRun(std::string_view(buffer_.data(), complete), frames, memoryLimit)) {
             result.status = TailRead::Status::OutOfMemory;
             break;
@@ -140,7 +234,7 @@ TailRead LogTail::read(FrameStore& frames, const LoadHooks& hooks) {
                 std::min(1.0, static_cast<double>(consumed_) / static_cast<double>(size)));
             nextReport = consumed_ + kReportEvery;
         }
-        if (length < buffer_.size()) break;
+        if (!more) break;
     }
     if (buffer_.size() > kChunk) buffer_.resize(kChunk);
     result.retimedUpTo = settlePending(frames, before);

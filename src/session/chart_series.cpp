@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "decode/packet_decoder.h"
 #include "decode/value.h"
 #include "session/session.h"
 
@@ -33,7 +34,6 @@ ChartModel emptyChart(std::size_t rows) {
     chart.automaticAxis = rows <= kAutomaticAxisLimit;
     chart.categoriesPerLabel = chart.automaticAxis ? 1 : categoriesPerLabel(rows);
     chart.values.reserve(rows);
-    chart.labels.reserve(rows);
     return chart;
 }
 
@@ -109,15 +109,66 @@ class ChartNumbers {
 
 }  // namespace
 
-ChartModel buildChart(const Session& session) {
-    const LineList& values = session.model.seriesValues;
-    const std::size_t rows = values.size();
-    ChartModel chart = emptyChart(rows);
-    ChartNumbers number(session.decimalSeparator);
-    for (std::size_t r = 0; r < rows; ++r) {
-        chart.values.push_back(number(session.table.value(values.slot(r), values.index())));
-        chart.labels.push_back(seriesLineLabel(session, r));
+namespace {
+
+// The chart's points and labels of a series list, in one walk over its rows: each row's value
+// converted by its parameter's own conversion (the list holds rows of its packet only), the
+// bytes of rows a little ahead asked for early, and a standard frame's label made from its time,
+// the same text as its predecessor's while both fall in the same minute.
+class ChartWalk {
+  public:
+    explicit ChartWalk(const Session& session)
+        : session_(session),
+          list_(session.model.seriesValues),
+          row_(parameterRow(list_.index())),
+          family_(decoderFor(list_.index())),
+          number_(session.decimalSeparator) {}
+
+    void addRow(ChartModel& chart, std::size_t r) {
+        const std::size_t slot = list_.slot(r);
+        if (r + kAhead < list_.size()) {
+            __builtin_prefetch(&session_.frames.frameBytes(list_.slot(r + kAhead)));
+        }
+        const DecodedTable& table = session_.table;
+        chart.values.push_back(
+            number_(row_ != nullptr && family_ != nullptr && table.kind(slot) == family_->kind
+                        ? table.valueInRow(slot, *row_)
+                        : table.value(slot, list_.index())));
+        if (!session_.frames.isStandard(slot)) {
+            chart.labels.push_back(seriesLineLabel(session_, r));
+            minute_ = kNoMinute;
+            return;
+        }
+        const DateValue time = session_.frames.frameTime(slot, run_);
+        const std::int64_t minute = time.seconds >= 0 ? time.seconds / 60 : kNoMinute;
+        if (minute == kNoMinute || minute != minute_ || chart.labels.empty()) {
+            chart.labels.push_back(hourMinute(time));
+            minute_ = minute;
+        } else {
+            chart.labels.repeatLast();
+        }
     }
+
+  private:
+    static constexpr std::size_t kAhead = 16;
+    static constexpr std::int64_t kNoMinute = -1;
+
+    const Session& session_;
+    const LineList& list_;
+    const ParameterRow* row_;
+    const PacketFamily* family_;
+    ChartNumbers number_;
+    std::size_t run_ = 0;  // where the walk's frame times are found (see FrameStore::frameTime)
+    std::int64_t minute_ = kNoMinute;
+};
+
+}  // namespace
+
+ChartModel buildChart(const Session& session) {
+    const std::size_t rows = session.model.seriesValues.size();
+    ChartModel chart = emptyChart(rows);
+    ChartWalk walk(session);
+    for (std::size_t r = 0; r < rows; ++r) walk.addRow(chart, r);
     return chart;
 }
 

@@ -38,6 +38,8 @@ class LineList {
     void push_back(std::size_t slot) { slots_.push_back(static_cast<std::uint32_t>(slot)); }
     void reserve(std::size_t n) { slots_.reserve(n); }
     void assign(const std::vector<std::size_t>& slots);
+    // The slots of another list, without slack; what this list's lines say stays its own.
+    void sameSlots(const LineList& other) { slots_ = other.slots_; }
     // Empties the list and gives its memory back: the next list may be far shorter.
     void release(ParameterIndex index = 0);
 

@@ -2,7 +2,14 @@
 // what the session's decoded state holds (see decode_all.h) rather than walking the frames.
 #include "session/parameter_selection.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "decode/packet_decoder.h"
 #include "ingest/clock_reference.h"
@@ -84,21 +91,46 @@ void clockReferenceScan(Session& session) {
     }
 }
 
+namespace {
+
+// Calls visit(bits, first) for the rows 0..end-1 of the kind column, sixteen at a time where
+// the processor compares them at once: bit b of bits is set when row first + b has the kind.
+template <typename Visit>
+void forRowsOfKind(const std::int8_t* kinds, std::size_t end, std::int8_t kind,
+                   const Visit& visit) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(kind);
+    for (; i + 16 <= end; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + i));
+        visit(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted))), i);
+    }
+#endif
+    for (; i < end; ++i) visit(kinds[i] == kind ? 1u : 0u, i);
+}
+
+}  // namespace
+
+// A row of the packet's kind before the row where the index's scan stopped always holds a value:
+// both builders of the table stop a counter's scan at the first frame of its packet whose
+// conversion fails, so no earlier row of the packet can fail. The rows are found from the kind
+// column alone, without reading a frame's bytes.
 void seriesFromTable(Session& session, ParameterIndex index) {
     WindowModel& m = session.model;
     startScan(m, index);
-    const PacketKind kind = decoderFor(index)->kind;
+    const auto kind = static_cast<std::int8_t>(decoderFor(index)->kind);
+    const std::int8_t* kinds = session.table.kindColumn();
+    const std::size_t end = std::min(session.table.rowCount(), session.table.stopRow(index) - 1);
     std::size_t rows = 0;  // reserved exactly: no slack on a list of millions
-    for (std::size_t i = 1; i <= session.table.rowCount(); ++i)
-        rows += session.table.kind(i) == kind;
+    forRowsOfKind(kinds, end, kind,
+                  [&rows](unsigned bits, std::size_t) { rows += std::popcount(bits); });
     m.seriesLines.reserve(rows);
-    m.seriesValues.reserve(rows);
-    for (std::size_t i = 1; i <= session.table.rowCount(); ++i) {
-        if (session.table.kind(i) != kind) continue;
-        if (!session.table.hasValue(i, index)) continue;
-        m.seriesLines.push_back(i);
-        m.seriesValues.push_back(i);
-    }
+    forRowsOfKind(kinds, end, kind, [&m](unsigned bits, std::size_t first) {
+        for (; bits != 0; bits &= bits - 1) {
+            m.seriesLines.push_back(first + static_cast<std::size_t>(std::countr_zero(bits)) + 1);
+        }
+    });
+    m.seriesValues.sameSlots(m.seriesLines);
 }
 
 void finishSolarArrayScan(Session& session) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/parameter_row.h"
@@ -34,11 +35,56 @@ struct ProgressBarModel {
     int value = 0;
 };
 
+// The chart's row labels, each the hh:mm of its row's frame time (or less, from a short line).
+// Consecutive rows mostly share their minute, so the labels are kept as runs of rows with the
+// same one: a chart of millions of rows costs a few megabytes of labels, not tens.
+class ChartLabels {
+  public:
+    static constexpr std::size_t kLongest = 5;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Label of row i (counted from 0), found by a search over the runs.
+    std::string_view operator[](std::size_t i) const;
+    std::string_view back() const { return runs_.back().cell.view(); }
+    // Throws std::length_error for a label longer than kLongest.
+    void push_back(std::string_view label);
+    void emplace_back(std::string_view label) { push_back(label); }
+    // The label of the last row once more.
+    void repeatLast() { ++size_; }
+    void clear() {
+        runs_.clear();
+        size_ = 0;
+    }
+    // Another list's labels of rows from..to-1 (counted from 0), added at the end.
+    void append(const ChartLabels& other, std::size_t from, std::size_t to);
+    // Runs kept: a new run starts wherever a label differs from the one before.
+    std::size_t runs() const { return runs_.size(); }
+    friend bool operator==(const ChartLabels&, const ChartLabels&) = default;
+
+  private:
+    struct Cell {
+        std::array<char, kLongest> text{};
+        std::uint8_t size = 0;
+        std::string_view view() const { return {text.data(), size}; }
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    struct Run {
+        std::size_t first;  // its first row
+        Cell cell;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+    void add(const Cell& cell, std::size_t rows);
+
+    std::vector<Run> runs_;
+    std::size_t size_ = 0;
+};
+
 // Content of the value chart after a refresh.
 struct ChartModel {
-    ParameterIndex index = 0;         // the parameter charted, 0: none
-    std::vector<double> values;       // one point per row, in store order
-    std::vector<std::string> labels;  // hh:mm of each row
+    ParameterIndex index = 0;    // the parameter charted, 0: none
+    std::vector<double> values;  // one point per row, in store order
+    ChartLabels labels;          // hh:mm of each row
     bool automaticAxis = true;
     int categoriesPerLabel = 1;  // with automatic scaling off: one label and tick every k rows
 };

@@ -141,20 +141,22 @@ ChartView::~ChartView() = default;
 
 void ChartView::showChart(const orvex::ChartModel& chart) {
     const int n = static_cast<int>(std::min(chart.values.size(), chart.labels.size()));
-    labels_.assign(chart.labels.begin(), chart.labels.begin() + n);
-    QVector<double> keys(n), values(n);
+    labels_ = {};  // the old rows' memory goes, not only their count
+    labels_.append(chart.labels, 0, static_cast<std::size_t>(n));
+    // The points go to the graph as they are made: one vector, shared with it, not copied.
+    graph_->data()->clear();
+    QVector<QCPGraphData> points(n);
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -lowest;
     for (int i = 0; i < n; ++i) {
-        const auto row = static_cast<std::size_t>(i);
-        keys[i] = i + 1;
-        values[i] = chart.values[row];
-        if (std::isfinite(values[i])) {
-            lowest = std::min(lowest, values[i]);
-            highest = std::max(highest, values[i]);
+        const double value = chart.values[static_cast<std::size_t>(i)];
+        points[i] = QCPGraphData(i + 1, value);
+        if (std::isfinite(value)) {
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
         }
     }
-    graph_->setData(keys, values, true);
+    graph_->data()->set(points, true);
     hideReadout();
 
     lowest_ = lowest;
@@ -177,12 +179,12 @@ void ChartView::extendChart(const orvex::ChartModel& chart) {
     if (n == had) return;  // no new point: nothing to draw again
     const bool zoomed = isZoomed();
     const QCPRange view = plot_->xAxis->range();
+    labels_.append(chart.labels, static_cast<std::size_t>(had), static_cast<std::size_t>(n));
     QVector<double> keys, values;
     keys.reserve(n - had);
     values.reserve(n - had);
     for (int i = had; i < n; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        labels_.push_back(chart.labels[row]);
         keys.append(i + 1);
         values.append(chart.values[row]);
         if (std::isfinite(values.back())) {
@@ -314,10 +316,15 @@ void ChartView::updateTicks() {
     }
 }
 
+QString ChartView::labelText(int row) const {
+    const std::string_view label = labels_[static_cast<std::size_t>(row) - 1];
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
 void ChartView::labelEvery(int step, int first, int last) {
     step = std::max(1, step);
     for (int row = 1 + ((first - 1 + step - 1) / step) * step; row <= last; row += step) {
-        ticker_->addTick(row, QString::fromStdString(labels_[row - 1]));
+        ticker_->addTick(row, labelText(row));
     }
 }
 
@@ -330,8 +337,7 @@ void ChartView::labelByRoom(int first, int last) {
     const int step = niceStep(static_cast<double>(last - first + 1) / room);
     // Rows 1, 1 + step, 1 + 2 step, ... so a label keeps its place while the view pans.
     int row = 1 + ((first - 1 + step - 1) / step) * step;
-    for (; row <= last; row += step)
-        ticker_->addTick(row, QString::fromStdString(labels_[row - 1]));
+    for (; row <= last; row += step) ticker_->addTick(row, labelText(row));
 }
 
 void ChartView::onMouseMove(QMouseEvent* event) {
@@ -345,7 +351,7 @@ void ChartView::onMouseMove(QMouseEvent* event) {
     const int row = std::clamp(static_cast<int>(std::lround(key)), 1, n);
     const double value = (graph_->data()->constBegin() + (row - 1))->value;
     QString time = rowTimes_ ? rowTimes_(row) : QString();
-    if (time.isEmpty()) time = QString::fromStdString(labels_[row - 1]);
+    if (time.isEmpty()) time = labelText(row);
     QString shownValue = QString::number(value, 'g', 10);
     if (!unit_.isEmpty()) shownValue += QLatin1Char(' ') + unit_;
     const QString text = tr("%1   %2   (row %3)").arg(time, shownValue).arg(row);

@@ -97,6 +97,8 @@ class ChartView : public QWidget {
     QByteArray render(bool svg);
     void updateDrawingDensity();
     int rowCount() const { return static_cast<int>(labels_.size()); }
+    // The label of a row (counted from 1).
+    QString labelText(int row) const;
 
     QCustomPlot* plot_ = nullptr;
     QCPGraph* graph_ = nullptr;
@@ -105,7 +107,7 @@ class ChartView : public QWidget {
     QCPItemText* readout_ = nullptr;
     std::vector<QCPItemStraightLine*> bandLines_;
     QCPGraph* marks_ = nullptr;
-    std::vector<std::string> labels_;  // hh:mm of each row, made into text at the ticks
+    orvex::ChartLabels labels_;  // hh:mm of each row, made into text at the ticks
     bool automaticAxis_ = true;
     int categoriesPerLabel_ = 1;
     RowTimes rowTimes_;

@@ -75,6 +75,8 @@ void fillRandomLog(std::mt19937_64& random, std::size_t frames, FrameStore& stor
         std::vector<StandardLine> lines;
         const std::size_t bulk = chance(20) ? 1 + random() % 3000 : 1;
         for (std::size_t k = 0; k < bulk; ++k, ms += 1000) {
+            // A far jump inside a bulk too, which the receive column keeps aside mid-block.
+            if (k > 0 && chance(1)) ms = static_cast<std::int64_t>(random() % 2'100'000'000'000);
             lines.push_back({packetBytes, ms});
             ref.receiveMs.push_back(ms);
             ref.frameSeconds.push_back(unixMillisecondsToDate(ms).seconds + offset);

@@ -1,6 +1,9 @@
 // The chart content and the cube shading computed from the series lists and the decoded table.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
+
 #include "chart_reference.h"
 #include "session/chart_series.h"
 #include "session/cube_shading.h"
@@ -80,6 +83,46 @@ TEST(Chart, EqualsTheChartOfTheSeriesLinesText) {
             }
         }
     }
+}
+
+// The labels kept as runs answer as a plain list of them: random labels, mostly repeated, added
+// one by one, repeated and copied in ranges; equal lists compare equal however they were made.
+TEST(Chart, LabelsKeptAsRunsAnswerAsAPlainList) {
+    static constexpr const char* kLabels[] = {"10:00", "10:01", "", "9", "23:59"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        ChartLabels labels;
+        std::vector<std::string> plain;
+        for (int k = 0; k < 300; ++k) {
+            if (!plain.empty() && random() % 3 == 0) {
+                labels.repeatLast();
+                plain.push_back(plain.back());
+            } else {
+                const std::string label = kLabels[random() % (random() % 4 == 0 ? 5 : 2)];
+                labels.push_back(label);
+                plain.push_back(label);
+            }
+        }
+        ASSERT_EQ(labels.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(labels[i], plain[i]) << i;
+        EXPECT_LT(labels.runs(), plain.size());
+        const std::size_t from = random() % plain.size();
+        const std::size_t to = from + random() % (plain.size() - from + 1);
+        ChartLabels part;
+        part.push_back(plain.front());
+        part.append(labels, from, to);
+        ChartLabels same;
+        same.push_back(plain.front());
+        for (std::size_t i = from; i < to; ++i) same.push_back(plain[i]);
+        ASSERT_EQ(part.size(), to - from + 1);
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            ASSERT_EQ(part[i], i == 0 ? plain.front() : plain[from + i - 1]) << i;
+        }
+        EXPECT_TRUE(part == same);
+    }
+    ChartLabels labels;
+    EXPECT_THROW(labels.push_back("10:00:00"), std::length_error);
+    EXPECT_TRUE(labels.empty());
 }
 
 TEST(Chart, IndicesWithoutCatalogueEntryLeaveTheChartAlone) {

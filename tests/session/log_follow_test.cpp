@@ -565,6 +565,36 @@ TEST(LogFollow, AWholeLogReadsAsOpenLogReadsIt) {
     EXPECT_EQ(difference(followed, fresh.session), "");
 }
 
+TEST(LogFollow, AWholeLargeLogReadsAsOpenLogReadsItWhateverItsLines) {
+    // Read a part ahead on a second thread while the part before is stored: a line longer than
+    // any log line and lines of every end among megabytes of them, a refusal for want of memory
+    // half-way with the next part already being read.
+    const std::string first = simulatedLog(9, 30'000, 0.05);
+    const std::string content =
+        first + std::string(kLongestLine + 5'000, 'x') + "\r\n" + simulatedLog(10, 20'000, 0.05);
+    test::TempDir dir;
+    const std::string path = dir.writeFile("live.log", content);
+    const std::string shown = dir.writeFile("shown.log", simulatedLog(2, 50, 0.0));
+    Session followed;
+    ASSERT_TRUE(openLog(followed, shown).ok);
+    LoadHooks tight;
+    tight.memoryLimit = 20'000 * FrameStore::kStandardFrameBytes;
+    const LoadResult refused = startFollowing(followed, path, tight);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error.rfind("Not enough memory to load " + path + " (", 0), 0u)
+        << refused.error;
+    EXPECT_EQ(followed.logPath, shown);  // the log shown stays
+    EXPECT_EQ(followed.frames.count(), 50u);
+
+    ASSERT_TRUE(startFollowing(followed, path).ok);
+    FreshLoad fresh;
+    freshLoad(fresh, dir, content, 0);
+    ASSERT_TRUE(fresh.loaded);
+    EXPECT_GT(fresh.session.frames.count(), 45'000u);
+    followed.logPath.clear();
+    EXPECT_EQ(difference(followed, fresh.session), "");
+}
+
 TEST(LogFollow, TheMemoryLimitHoldsWhenStartingAndLater) {
     test::TempDir dir;
     const std::string shown = dir.writeFile("shown.log", simulatedLog(2, 50, 0.0));

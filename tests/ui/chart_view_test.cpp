@@ -49,8 +49,8 @@ void checkTicksOnRows(const ChartView& view, const orvex::ChartModel& chart) {
         const double row = positions[i];
         QCOMPARE(row, std::round(row));
         QVERIFY(row >= 1 && row <= static_cast<double>(chart.labels.size()));
-        QCOMPARE(labels[i],
-                 QString::fromStdString(chart.labels[static_cast<std::size_t>(row) - 1]));
+        QCOMPARE(labels[i], QString::fromStdString(
+                                std::string(chart.labels[static_cast<std::size_t>(row) - 1])));
     }
 }
 

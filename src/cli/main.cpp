@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -35,9 +36,20 @@ namespace {
 #endif
 }
 
+// Grows the main thread's stack by this much now, while address space is still to be had. Under a
+// tight address-space limit the heap can take the last of it; raising "not enough memory" then
+// needs stack for the unwinder, and a stack that cannot grow ends the process by a signal.
+[[gnu::noinline]] void reserveStack() {
+    constexpr std::size_t kHeadroom = 256 * 1024;
+    char room[kHeadroom];
+    for (std::size_t at = 0; at < kHeadroom; at += 4096) room[at] = 0;
+    asm volatile("" : : "r"(room) : "memory");  // the touches are kept
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    reserveStack();
     orvex::cli::holdClosedStandardDescriptors();
     // Past a file-size limit a write fails with its error, which is reported and leaves no
     // temporary file behind, instead of the signal ending the process in the middle of a write.
